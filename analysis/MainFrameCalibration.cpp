@@ -32,23 +32,23 @@ constexpr const char* kNoDataMessage =
 // What the calibration functions ask about the running analyzer, answered from the frame.
 class FrameCalibrationContext : public CalibrationContext {
 public:
-    explicit FrameCalibrationContext(const CMainFrame& frame) : m_Frame(frame) {
+    explicit FrameCalibrationContext(const FrameRecords& records) : m_Records(records) {
         m_Previous = SetCalibrationContext(this);
     }
     ~FrameCalibrationContext() override { SetCalibrationContext(m_Previous); }
 
-    int16_t OperatingMode() const override { return m_Frame.m_OperatingMode; }
-    bool HasOpenWave() const override { return m_Frame.m_pWaveFile != nullptr; }
+    int16_t OperatingMode() const override { return m_Records.m_OperatingMode; }
+    bool HasOpenWave() const override { return m_Records.m_pWaveFile != nullptr; }
     bool InputIsDaqDevice() const override {
-        TSoundInput input(m_Frame.m_Device.InputDeviceIndex, m_Frame.m_Device.SoundCardDriverMode);
+        TSoundInput input(m_Records.m_Device.InputDeviceIndex, m_Records.m_Device.SoundCardDriverMode);
         return input.IsDaqDevice();
     }
-    int DaqInputGain() const override { return m_Frame.m_Device.DaqInput.DAQ_InputGain; }
+    int DaqInputGain() const override { return m_Records.m_Device.DaqInput.DAQ_InputGain; }
     double DaqGainCodeToVoltageRange(int gainCode) const override { return ::DaqGainCodeToVoltageRange(gainCode); }
-    std::string CalibrationFolder() const override { return GetFolder(m_Frame.m_DataPaths, kCalibrationFolder); }
+    std::string CalibrationFolder() const override { return GetFolder(m_Records.m_DataPaths, kCalibrationFolder); }
 
 private:
-    const CMainFrame& m_Frame;
+    const FrameRecords& m_Records;
     const CalibrationContext* m_Previous = nullptr;
 };
 

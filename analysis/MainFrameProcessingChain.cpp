@@ -33,10 +33,11 @@ namespace {
 // A channel view bound to the channel's new spectra and scaling; its other copies stay as they
 // were taken when it was made.
 template <class Settings>
-ChannelViewBinding<Settings> WithNewChain(ChannelViewBinding<Settings> binding, const CMainFrame& f, int channel) {
+ChannelViewBinding<Settings> WithNewChain(ChannelViewBinding<Settings> binding, const CMainFrame& f,
+                                          const ScalingSettings& scaling, int channel) {
     binding.spectrum = f.GetViewSpectralData(channel);
     binding.secondSpectrum = f.GetViewSecondarySpectralData(channel);
-    binding.scaling = f.m_Scaling[channel];
+    binding.scaling = scaling;
     return binding;
 }
 
@@ -46,9 +47,12 @@ void CMainFrame::BindViewsToChain() {
     if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->Bind(SeriesViewBindingOf(m_pWaveFile));
     for (int c = 0; c < 2; ++c) {
         if (TSpectraPlot* view = m_Views.m_pSpectraPlot[c]) view->Bind(SpectrumViewBindingOf(c));
-        if (TPhasePlot* view = m_Views.m_pPhasePlot[c]) view->Bind(WithNewChain(view->Binding(), *this, c));
-        if (TSpectrogram* view = m_Views.m_pSpectrogram[c]) view->Bind(WithNewChain(view->Binding(), *this, c));
-        if (TSurfacePlot* view = m_Views.m_pSurfacePlot[c]) view->Bind(WithNewChain(view->Binding(), *this, c));
+        if (TPhasePlot* view = m_Views.m_pPhasePlot[c])
+            view->Bind(WithNewChain(view->Binding(), *this, m_Scaling[c], c));
+        if (TSpectrogram* view = m_Views.m_pSpectrogram[c])
+            view->Bind(WithNewChain(view->Binding(), *this, m_Scaling[c], c));
+        if (TSurfacePlot* view = m_Views.m_pSurfacePlot[c])
+            view->Bind(WithNewChain(view->Binding(), *this, m_Scaling[c], c));
     }
 }
 

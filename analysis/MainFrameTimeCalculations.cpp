@@ -117,28 +117,28 @@ namespace {
 // on the blocks the view shows, `onShown`; on the wave, the segment read into a new block and
 // `onSegment` with its frame count and the inline-job display showing `caption`. Then the view
 // shows the blocks, or (a channel without data) only lets go of the replaced ones.
-void RunBlockCalculation(CMainFrame& f, float start, float end, const char* memory, const char* caption,
-                         const std::function<void(TSampleBlock&)>& onShown,
+void RunBlockCalculation(CMainFrame& f, FrameRecords& r, float start, float end, const char* memory,
+                         const char* caption, const std::function<void(TSampleBlock&)>& onShown,
                          const std::function<void(TSampleBlock&, uint32_t, InlineJobDisplay&)>& onSegment) {
     platform::WaitCursor wait;
-    const int channels = f.m_FftSettings.Format.NumChannels == 2 ? 2 : 1;
-    const int kind = f.m_SeriesOpts.SourceKind;
+    const int channels = r.m_FftSettings.Format.NumChannels == 2 ? 2 : 1;
+    const int kind = r.m_SeriesOpts.SourceKind;
     bool computed = false;
     bool failed = false;
     for (int c = 0; c < channels; ++c) {
         if (kind == 1) {
-            if (TSampleBlock* block = f.m_Chain.Block(c)) onShown(*block);
+            if (TSampleBlock* block = r.m_Chain.Block(c)) onShown(*block);
             continue;
         }
-        if (kind != 0 || !f.m_pWaveFile) break;
+        if (kind != 0 || !r.m_pWaveFile) break;
         const uint32_t n = f.SegmentIntoAnalysisBlock(c, start, end, memory);
-        TSampleBlock* block = f.m_Chain.Block(c);
+        TSampleBlock* block = r.m_Chain.Block(c);
         if (n == 0 || !block) {
             failed = true;
             break;
         }
         computed = true;
-        InlineJobDisplay display(f.m_pStatusbar, f.MainWindow());
+        InlineJobDisplay display(r.m_pStatusbar, f.MainWindow());
         display.Begin(caption);
         onSegment(*block, n, display);
     }
@@ -153,7 +153,7 @@ void RunBlockCalculation(CMainFrame& f, float start, float end, const char* memo
 void CMainFrame::ComputeHilbertEnvelope(float start, float end) {
     const uint32_t fftSize = uint32_t(std::max(m_FftSettings.FFTsize, 0));
     RunBlockCalculation(
-        *this, start, end, kHilbertMemory, kHilbertCaption,
+        *this, Records(), start, end, kHilbertMemory, kHilbertCaption,
         [fftSize](TSampleBlock& block) { block.HilbertEnvelope(0, fftSize); },
         [](TSampleBlock& block, uint32_t n, InlineJobDisplay& display) {
             const uint32_t pieces = n / kHilbertPiece;
@@ -171,7 +171,7 @@ void CMainFrame::ComputeHilbertEnvelope(float start, float end) {
 
 void CMainFrame::ComputeSchroederIntegration(float start, float end) {
     RunBlockCalculation(
-        *this, start, end, kSchroederMemory, kSchroederCaption,
+        *this, Records(), start, end, kSchroederMemory, kSchroederCaption,
         [](TSampleBlock& block) { block.SchroederIntegrate(block.m_Count); },
         [](TSampleBlock& block, uint32_t n, InlineJobDisplay&) { block.SchroederIntegrate(n); });
 }

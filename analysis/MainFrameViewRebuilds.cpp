@@ -57,9 +57,10 @@ public:
 
 class SpectrogramTarget final : public RebuildTarget {
 public:
-    SpectrogramTarget(CMainFrame& frame, int view) : m_Frame(frame), m_View(view) {}
+    SpectrogramTarget(CMainFrame& frame, const FramePlotViews& views, int view)
+        : m_Frame(frame), m_Views(views), m_View(view) {}
     const char* Caption() const override { return "Rebuilding Spectrogram plot... press <Esc> to cancel."; }
-    TPlotBase* Existing() const override { return m_Frame.m_Views.m_pSpectrogram[m_View]; }
+    TPlotBase* Existing() const override { return m_Views.m_pSpectrogram[m_View]; }
     void Open() override { m_Frame.OpenSpectrogramView(m_View); }
     double RangeStart() const override { return View().TimeRangeStart(); }
     double RangeEnd() const override { return View().TimeRangeEnd(); }
@@ -90,16 +91,18 @@ public:
     void UpdateTimeAxisLabels() override { View().UpdateTimeAxisLabels(); }
 
 private:
-    TSpectrogram& View() const { return *m_Frame.m_Views.m_pSpectrogram[m_View]; }
+    TSpectrogram& View() const { return *m_Views.m_pSpectrogram[m_View]; }
     CMainFrame& m_Frame;
+    const FramePlotViews& m_Views;
     int m_View;
 };
 
 class SurfaceTarget final : public RebuildTarget {
 public:
-    SurfaceTarget(CMainFrame& frame, int view) : m_Frame(frame), m_View(view) {}
+    SurfaceTarget(CMainFrame& frame, const FramePlotViews& views, int view)
+        : m_Frame(frame), m_Views(views), m_View(view) {}
     const char* Caption() const override { return "Rebuilding 3-D Surface plot... press <Esc> to cancel."; }
-    TPlotBase* Existing() const override { return m_Frame.m_Views.m_pSurfacePlot[m_View]; }
+    TPlotBase* Existing() const override { return m_Views.m_pSurfacePlot[m_View]; }
     void Open() override { m_Frame.OpenSurfaceView(m_View); }
     double RangeStart() const override { return View().TimeRange().Start; }
     double RangeEnd() const override { return View().TimeRange().End; }
@@ -127,8 +130,9 @@ public:
     void UpdateTimeAxisLabels() override { View().UpdateTimeAxisLabels(); }
 
 private:
-    TSurfacePlot& View() const { return *m_Frame.m_Views.m_pSurfacePlot[m_View]; }
+    TSurfacePlot& View() const { return *m_Views.m_pSurfacePlot[m_View]; }
     CMainFrame& m_Frame;
+    const FramePlotViews& m_Views;
     int m_View;
 };
 
@@ -167,23 +171,24 @@ DrawnSpectra SpectraToDraw(int mode, int view, const ChainSpectra& s) {
     }
 }
 
-void RebuildFromWave(CMainFrame& frame, RebuildTarget& target, float start, float end, int view, bool activate) {
-    if (!frame.m_pWaveFile) return;
-    const FftSettings& fft = frame.m_FftSettings;
+void RebuildFromWave(CMainFrame& frame, const FrameRecords& records, RebuildTarget& target, float start, float end,
+                     int view, bool activate) {
+    if (!records.m_pWaveFile) return;
+    const FftSettings& fft = records.m_FftSettings;
     const RebuildChannels channels = ChannelsOfRebuild(fft, view);
     if (channels.None()) return;
     // The blocks are weighted by the chain's windows: a chain made for another FFT size than
     // the settings name (settings changed, chain not made again) would be read past its end.
     for (int c = 0; c < 2; ++c) {
         if (!(c == 0 ? channels.left : channels.right)) continue;
-        const TSmoothing* window = frame.m_Chain.Window(c);
+        const TSmoothing* window = records.m_Chain.Window(c);
         if (!window || window->m_Length != uint32_t(std::max(0, int(fft.FFTsize)))) return;
     }
     if (start == end) {
         platform::ShowErrorMessage(kNoSegment);
         return;
     }
-    TWaveFile& wave = *frame.m_pWaveFile;
+    TWaveFile& wave = *records.m_pWaveFile;
     const double rate = wave.m_Format.SamplingRate;
     if (rate <= 0.0) return;
     const uint32_t L = TProcessingChain::BlockFrames(fft);
@@ -229,19 +234,19 @@ void RebuildFromWave(CMainFrame& frame, RebuildTarget& target, float start, floa
         if (!(c == 0 ? channels.left : channels.right)) continue;
         blocks[c] = std::make_unique<TSampleBlock>(L, fft.Format, fft.DecimationRatio, fft.ApplyLowPassFilter != 0);
         if (blocks[c]->m_bError) return;
-        spectra[c] = TProcessingChain::MakeChannelSpectrum(fft, frame.m_Scaling[c], c, frame.m_Calibration[c],
-                                                           uint16_t(frame.m_SpectrumOpts[c].PeakHold));
+        spectra[c] = TProcessingChain::MakeChannelSpectrum(fft, records.m_Scaling[c], c, records.m_Calibration[c],
+                                                           uint16_t(records.m_SpectrumOpts[c].PeakHold));
     }
     std::unique_ptr<TSpectralData> combined, coherence;
     if (fft.ChannelProcessing >= TProcessingChain::kAverage) {
-        combined = TProcessingChain::MakeCombinedSpectrum(fft, frame.m_Scaling[0], frame.m_Calibration);
-        coherence = TProcessingChain::MakeCoherenceSpectrum(fft, frame.m_Scaling[0], frame.m_Calibration[0]);
+        combined = TProcessingChain::MakeCombinedSpectrum(fft, records.m_Scaling[0], records.m_Calibration);
+        coherence = TProcessingChain::MakeCoherenceSpectrum(fft, records.m_Scaling[0], records.m_Calibration[0]);
     }
     const ChainSpectra temporary{spectra[0].get(), spectra[1].get(), combined.get(), coherence.get()};
     const DrawnSpectra drawn = SpectraToDraw(fft.ChannelProcessing, view, temporary);
     TSampleBlock* const blockPointers[2] = {blocks[0].get(), blocks[1].get()};
 
-    InlineJobDisplay display(frame.m_pStatusbar, frame.MainWindow());
+    InlineJobDisplay display(records.m_pStatusbar, frame.MainWindow());
     display.Begin(target.Caption());
     if (!sameRange) wave.SeekSeconds(float(first));
     for (int i = 0; i < n; ++i) {
@@ -283,14 +288,14 @@ void RebuildFromWave(CMainFrame& frame, RebuildTarget& target, float start, floa
 
 void CMainFrame::RebuildSpectrogramFromWave(float start, float end, int view, bool activate) {
     if (view != 0 && view != 1) return;
-    SpectrogramTarget target(*this, view);
-    RebuildFromWave(*this, target, start, end, view, activate);
+    SpectrogramTarget target(*this, m_Views, view);
+    RebuildFromWave(*this, Records(), target, start, end, view, activate);
 }
 
 void CMainFrame::RebuildSurfacePlotFromWave(float start, float end, int view, bool activate) {
     if (view != 0 && view != 1) return;
-    SurfaceTarget target(*this, view);
-    RebuildFromWave(*this, target, start, end, view, activate);
+    SurfaceTarget target(*this, m_Views, view);
+    RebuildFromWave(*this, Records(), target, start, end, view, activate);
 }
 
 void CMainFrame::RebuildSpectrogram(int view) {

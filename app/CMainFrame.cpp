@@ -54,6 +54,11 @@ CMainFrame::CMainFrame() {
     InstallCalibrationContext();
 }
 
+void CMainFrame::SetProgramStart(const CommandLineInfo& commandLine) {
+    m_CommandLine = commandLine;
+    m_bShowSplash = 1;
+}
+
 CMainFrame::~CMainFrame() {
     // Automation objects still held by clients answer E_FAIL from now on.
     TQuorviaAxnClass::ForgetFrame(this);

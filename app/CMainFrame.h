@@ -1,8 +1,9 @@
 #pragma once
 // The analyzer's hub: one CMainFrame owns every settings record, the sound ports, the module
 // link, the current wave file, the processing chain, and every plot and utility window.
-// Its state sits in records it owns, block by block: the settings records, the run state
-// (m_Run), the open plot views (m_Views) and the open utility windows (m_Utilities).
+// Its state sits in records it owns and keeps to itself (FrameRecords, app/FrameRecords.h): the
+// settings records, the run state (m_Run), the open plot views (m_Views) and the open utility
+// windows (m_Utilities).
 //
 // The frame reaches the screen only through platform services, so a test constructs one
 // without a display. Every pointer member refers to an object the frame owns; null means
@@ -23,6 +24,7 @@
 #include "app/DataPaths.h"
 #include "app/FileIoSettings.h"
 #include "app/FramePlotViews.h"
+#include "app/FrameRecords.h"
 #include "app/FrameRunState.h"
 #include "app/FrameUtilityWindows.h"
 #include "app/PrintOptions.h"
@@ -34,9 +36,9 @@
 #include "automation/AnalyzerCommands.h"
 #include "automation/DataLogFile.h"
 #include "automation/DataLogSettings.h"
+#include "automation/DdeServerState.h"
 #include "automation/DdeTablePieces.h"
 #include "automation/ForkJoinWorkers.h"
-#include "automation/DdeServerState.h"
 #include "automation/MacroOptions.h"
 #include "platform/core/MainWindow.h"
 #include "plots/FrameActions.h"
@@ -97,7 +99,11 @@ inline constexpr int kAcquisitionTimer = 101;  // the acquisition poll while inp
 class CMainFrame final : public FrameActions,
                          public UtilityWindowActions,
                          public AnalyzerCommands,
-                         public BarRecords {
+                         public BarRecords,
+                         private FrameRecords {
+    // Tests set up and read the records through it (tests/support/FrameRecordsAccess.h).
+    friend struct FrameRecordsAccess;
+
 public:
     // Sets every settings record to its first-start value, builds the program's file names,
     // finds the data root and sets the data folders from it, copies the shipped data folders
@@ -274,9 +280,6 @@ public:
     // Frames of the analyzer's wave format as a new unnamed current wave (none when the
     // real-time wave buffer is off).
     uint32_t PokeWaveData(const std::optional<std::vector<uint8_t>>& data);
-    DdeServerState m_DdeServer;
-    // The request tables' text, long ones written side by side by a few threads.
-    DdeTablePieces m_DdeTables{ForkJoinWorkers::HelpersUpTo(3)};
     // Command 57879: opens the macro processor window, or closes it when the user agrees.
     void OnMacroProcessor();
     // Command 57912: stops the analyzer, opens the macro window when closed, loads the macro
@@ -308,10 +311,6 @@ public:
     bool FormatLogItemText(int channel, int item, std::string* text);
     // A line into the channel's open log file; a failed write closes it with a warning.
     void WriteLogText(int channel, std::string_view text);
-    DataLogChannelRun m_DataLogRun[2];
-    // The threads that share the building of a row's long per-bin lists; they run from the
-    // first such row until logging stops.
-    ForkJoinWorkers m_DataLogWorkers{ForkJoinWorkers::HelpersUpTo(3)};
 
     // ---- sound ports (audio/MainFrameSoundPorts.cpp), held by m_SoundPorts
     // The ports of the device choice: a new output port, then a new input port, which gets the
@@ -329,91 +328,7 @@ public:
     // channels).
     bool GetMeasuringUtilityLevel(int channel, int& level) const;
 
-    // ---- main toolbar, secondary toolbar, status bar (with its progress control)
-    CToolbar* m_pToolbar = nullptr;
-    CToolbar2* m_pToolbar2 = nullptr;
-    CStatusbar* m_pStatusbar = nullptr;
-    // ---- bar visibility: [Toolbars] Main, Buttons, Statusbar
-    uint8_t m_bShowToolbar = 0;
-    uint8_t m_bShowToolbar2 = 0;
-    uint8_t m_bShowStatusbar = 0;
-    // ---- operating mode
-    int16_t m_OperatingMode = kModeRealTime;
-    // ---- analyzer settings
-    FftSettings m_FftSettings;
-    // ---- scaling, left then right
-    ScalingSettings m_Scaling[2] = {};
-    // ---- calibration, left then right
-    CalibrationSettings m_Calibration[2] = {};
-    // ---- trigger (its run-time state is in m_Run)
-    TriggerSettings m_Trigger;
-    // ---- wave filter
-    FilterSettings m_FilterSettings;
-    // ---- device choice. The module's input settings are part of the same record (its
-    // second half), so the I/O Device page can take and give back the whole choice as one copy.
-    DeviceSettings m_Device;
-    // ---- the active sound ports, made for m_Device
-    SoundPorts m_SoundPorts{m_Device};
-    // ---- DAQ module link
-    TDaqDevice* m_pDaqDevice = nullptr;
-    // ---- run control
-    RunControlSettings m_RunControl;
-    // ---- the run's state: trigger counts, the counted-run request, the running flags, counts
-    FrameRunState m_Run;
-    // ---- remembered wave name: [FileHistory] OpenFileName
-    char m_OpenFileName[kPathChars] = {};
-    // ---- current wave
-    TWaveFile* m_pWaveFile = nullptr;
-    // ---- file I/O options
-    FileIoSettings m_FileIo;
-    // ---- playback copy of the recording (Recorder mode)
-    TWaveFile* m_pPlaybackWave = nullptr;
-    // ---- processing chain: per channel the sample block (also the channel's time-series
-    // display block), the window and the spectrum; then the combined and coherence results
-    TProcessingChain m_Chain;
-    // ---- the open plot views
-    FramePlotViews m_Views;
-    // ---- plot options
-    TimeSeriesPlotSettings m_SeriesOpts;
-    MarkerSettings m_Markers[2];
-    SpectrumPlotSettings m_SpectrumOpts[2];
-    PhasePlotSettings m_PhaseOpts[2];
-    SpectrogramPlotSettings m_SpectrogramOpts[2];
-    SurfacePlotSettings m_SurfaceOpts[2];
-    // ---- file names
-    char m_ProgramFilePath[kPathChars] = {};
-    char m_InstallIniPath[kPathChars] = {};
-    char m_ProgramIniPath[kPathChars] = {};
-    char m_DataRoot[kPathChars] = {};
-    uint8_t m_bWindowsInstall = 0;
-    char m_StartupConfigPath[kPathChars] = {};
-    char m_ProgramBaseName[kPathChars] = {};
-    // ---- folders and their working copy (the last-browsed folder of each kind)
-    DataPaths m_DataPaths;
-    DataPaths m_WorkingDataPaths;
-    // ---- current configuration name: base name of the configuration last loaded or saved
-    char m_CurrentConfigName[kPathChars] = {};
-    // The configuration at a first start, written right after the construction defaults: the
-    // values an out-of-range setting is reset to.
-    std::string m_FirstStartConfig;
-    // ---- window placements
-    WindowPlacementEntry m_WindowPlacements[kPlacementEntries];
-    // ---- signal generator settings (the channel lock is the record's last field)
-    GeneratorSettings m_GeneratorSettings;
-    // ---- the open utility windows (the generator's too), then their options
-    FrameUtilityWindows m_Utilities;
-    int16_t m_NoiseFigurePolarity = 0;  // 6 left vs right, 7 right vs left
-    LeqSettings m_LeqSettings;
-    ThdFreqSettings m_ThdFreqSettings;
-    ReverbSettings m_ReverbSettings;
-    MacroOptions m_MacroOptions;
-    DelayFinderSettings m_DelayFinderSettings;
-    PhaseScopeSettings m_PhaseScopeSettings;
-    CselSettings m_CselSettings;
-    DataLogSettings m_DataLogSettings;
-    AlertChannelSettings m_AlertSettings[2];
     // ---- alerts (utilities/MainFrameAlerts.cpp)
-    uint16_t m_AlertOutputWord = 0;  // the digital output lines, rebuilt in every block
     // The value of alert source `source` for the channel; false (value untouched) when none.
     bool GetAlertValue(int channel, int source, float& value);
     // Seconds: the wave's position in Post Process mode, else the tick count.
@@ -422,15 +337,15 @@ public:
     void EditAlertSettings() override;
     // The marker options dialog on marker set 0 or 1; OK repaints the views of that channel.
     void EditChannelMarkers(int markerSet);
-    // ---- print options, followed by the printer setup chosen last (not saved)
-    PrintOptions m_PrintOptions;
-    platform::PrinterSetup* m_pPrinterSetup = nullptr;
 
     // ==== the window: start-up, messages, closing (app/MainFrameStartup.cpp,
     // app/MainFrameWindowMessages.cpp, app/MainFrameCommandMap.cpp)
     // Makes the main window (menu bar, accelerator table 2, bar places, MDI area) and runs the
     // window creation steps. False when the window could not be made; the program then ends.
     bool CreateFrameWindow();
+    // The program's own start, before CreateFrameWindow: the command line it was given, and the
+    // start-up splash, which a frame made by other code does not show.
+    void SetProgramStart(const CommandLineInfo& commandLine);
     // Prepares the main window before it is made; false stops its creation.
     bool PreCreateWindow();
     // The window creation steps: splash, bars, menu checks, drops, ports, chain. 0, or -1.
@@ -491,11 +406,6 @@ public:
     void OnWindowCascade();
     void OnWindowTileHorizontally();
     void OnWindowTileVertically();
-
-    // The command line of this start: the file named on it and whether it began "-Embedding".
-    CommandLineInfo m_CommandLine;
-    platform::TimerService* m_pTimers = nullptr;               // owned: timers by id
-    int m_AcceleratorTable = 0;
 
     // ==== the current wave: file commands and recent files (wavedata/MainFrameFileCommands.cpp)
     // Every command first stops a running acquisition and playback.
@@ -619,12 +529,6 @@ public:
     // shows (kind and channel as GetActivePlotKind gives them), else the user's choice; -1 when
     // the user closed the question.
     int ChannelToAdjust(int kind, int channel);
-
-    // ---- the options and folders of these commands, kept for the program run
-    ImportSettings m_ImportSettings;
-    std::string m_LastImportFolder;
-    ExportSettings m_ExportSettings;
-    float m_GainAdjustDb = 0.0f;
 
     // ==== post-processing source (audio/MainFramePostProcessFile.cpp)
     // Opens the remembered wave name as the current wave (Post Process and Recorder modes) and
@@ -814,12 +718,6 @@ public:
     };
     std::optional<InputFrames> ReadInputFrames(bool triggered);
 
-    // ---- trigger search position and the real-time buffer's wrap point
-    int32_t m_TriggerBlockStart = 0;      // ring index of the first frame of the triggered block
-    int32_t m_TriggerSearchIndex = 0;     // ring index where the next trigger search begins
-    // Frames written to the real-time buffer before it last wrapped to frame 0; 0: never.
-    uint32_t m_RealTimeWrapFrames = 0;
-
     // ==== calls the acquisition makes into the views
     void ShiftViewHistoryTimes(double seconds);
     void ActivateTimeSeriesView();
@@ -918,7 +816,6 @@ public:
     // The About box as the start-up splash (closing itself after two seconds), when the program
     // asked for one with m_bShowSplash; frames made by other code show none.
     void ShowSplash();
-    uint8_t m_bShowSplash = 0;
     // Command 57784: the About box, kept open until OK; it restarts the command server.
     void OnAbout();
     // Commands 57831 (F1), 57862 and 57832: the help's contents, its Getting Started topic
@@ -1067,9 +964,6 @@ public:
     // it has not begun.
     double GetRunElapsedSeconds() const;
 
-    // ---- the other instances on the session bus (owned; null without a window or a bus)
-    platform::PeerInstances* m_pInstancePeers = nullptr;
-
     // ==== the Post Process run (audio/MainFramePostProcessRun.cpp)
     // Run in Post Process mode: the current wave from its position, one block a tick of timer
     // 101; while single-stepping one block between a start and a stop. Without a wave the user
@@ -1100,7 +994,6 @@ public:
     bool AnalyseFileBlock(TWaveFile& wave, uint32_t position, float time, bool triggered);
     void ShowFileReadFailure() const;
 
-
     // ==== playback of the current wave (audio/MainFramePlayback.cpp)
     // Recorder mode, neither playing nor running: the recording from its position to its end,
     // analysed by timer 101 as it is heard.
@@ -1126,15 +1019,6 @@ public:
     // A new output port opened and checked for the format; null, told to the user, when it
     // cannot play it.
     TSoundOutput* OpenPlaybackPort(const TWaveFormat& format, const char* rateRefused);
-
-    // ---- playback state (whose playback it is: m_bRecorderPlayback)
-    uint32_t m_PlaybackRate = 0;      // Hz of a segment playback; 0: not chosen yet
-    uint8_t m_bPlaybackLoop = 0;
-    double m_SegmentStart = 0.0;  // seconds
-    double m_PlaybackCursor = 0.0;
-    double m_SegmentEnd = 0.0;
-    double m_LastCursorTick = 0.0;         // time of day of the cursor's last tick; 0: none
-    uint32_t m_ArbitraryPlaybackRate = 0;  // the rate last entered for Arbitrary Speed
 
     // ==== Post Process, playback, generator and utility entry points
     // Frames between analysis blocks: (100 − OverlapPercent) × FFT size / 100, at least 1.
@@ -1206,9 +1090,6 @@ public:
     // Runs the toggle command of a utility window's slot (6 to 23; the noise figure with its
     // stored polarity); nothing for other slots.
     void ToggleUtilityWindow(WindowSlot slot) override;
-
-    // How new views are made, one factory per kind (DefaultPlotViewFactories).
-    PlotViewFactories m_ViewFactories = DefaultPlotViewFactories();
 
     // ==== utility windows on the frame (utilities/MainFrameUtilities.cpp)
     // Command 57855: opens the Leq viewer at its stored place (hidden while the frame is
@@ -1331,9 +1212,6 @@ public:
     // The time-series view draws the chain's current blocks (after a calculation that replaced
     // them ended early), so it never keeps a deleted one.
     void RebindSeriesBlocks();
-    // The rms conversion's duration kept for the program's run.
-    float m_RmsDurationSeconds = 0.1f;
-    uint32_t m_RmsDurationSamples = 100;
 
     // ---- what the spectrum view's menu asks of the frame (channel: the clicked one)
     // The cepstrum of the channel's spectrum, shown in quefrency mode.
@@ -1460,6 +1338,10 @@ public:
     void NoteMacroOutputClosed(std::string_view path) override;
 
 private:
+    // The records, for the helpers in the frame's own files that work on them.
+    FrameRecords& Records() { return *this; }
+    const FrameRecords& Records() const { return *this; }
+
     // ---- state that only the frame's own methods use
     platform::FrameWindow* m_pFrameWindow = nullptr;           // owned until it is destroyed
     platform::FrameWindowHandler* m_pWindowHandler = nullptr;  // owned: passes window events on

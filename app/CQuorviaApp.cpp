@@ -115,8 +115,7 @@ bool CQuorviaApp::InitInstance() {
     for (int i = 1; i < all.size(); ++i) arguments.push_back(all[i].toStdString());
 
     m_pFrame = std::make_unique<CMainFrame>();
-    m_pFrame->m_CommandLine = ParseCommandLine(arguments);
-    m_pFrame->m_bShowSplash = 1;  // the program's own start (not one by the session bus) shows it
+    m_pFrame->SetProgramStart(ParseCommandLine(arguments));
     if (!m_pFrame->CreateFrameWindow()) {
         m_pFrame.reset();
         return false;

@@ -24,7 +24,7 @@ namespace {
 // The frame's own answers to its status bar: its commands, its input port, its run clock.
 class FrameStatusbarLinks final : public StatusbarLinks {
 public:
-    explicit FrameStatusbarLinks(CMainFrame& frame) : m_Frame(frame) {}
+    FrameStatusbarLinks(CMainFrame& frame, const SoundPorts& ports) : m_Frame(frame), m_Ports(ports) {}
     void Stop() override { m_Frame.OnStop(); }
     void ApplySettings() override { m_Frame.ApplySettings(); }
     void Run() override { m_Frame.ResumeRun(); }
@@ -34,13 +34,13 @@ public:
         if (mode == kModePostProcess) m_Frame.SetPostProcessMode(true);
     }
     void ClearConfigurationName() override { m_Frame.ToolbarClearConfigurationName(); }
-    bool HasInputPort() override { return m_Frame.m_SoundPorts.Input() != nullptr; }
+    bool HasInputPort() override { return m_Ports.Input() != nullptr; }
     bool IsFormatSupported(int rate, int bytesPerSample) override {
-        TSoundInput* port = m_Frame.m_SoundPorts.Input();
+        TSoundInput* port = m_Ports.Input();
         return port != nullptr && port->IsFormatSupported(uint32_t(rate), unsigned(bytesPerSample));
     }
     int64_t InputFilledFrames() override {
-        const TSoundInput* port = m_Frame.m_SoundPorts.Input();
+        const TSoundInput* port = m_Ports.Input();
         return port != nullptr ? port->GetFilledCount() : 0;
     }
     double RunElapsedSeconds() override { return m_Frame.GetRunElapsedSeconds(); }
@@ -50,6 +50,7 @@ public:
 
 private:
     CMainFrame& m_Frame;
+    const SoundPorts& m_Ports;
 };
 
 class FrameToolbarLinks final : public ToolbarLinks {
@@ -106,7 +107,7 @@ private:
 }  // namespace
 
 std::unique_ptr<StatusbarLinks> CMainFrame::MakeStatusbarLinks() {
-    return std::make_unique<FrameStatusbarLinks>(*this);
+    return std::make_unique<FrameStatusbarLinks>(*this, m_SoundPorts);
 }
 
 std::unique_ptr<ToolbarLinks> CMainFrame::MakeToolbarLinks() { return std::make_unique<FrameToolbarLinks>(*this); }

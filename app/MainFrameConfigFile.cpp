@@ -56,11 +56,11 @@ void CMainFrame::ApplyConfigRows(const std::vector<ConfigRow>& rows, const std::
     const bool macroRunning = m_Utilities.m_pMacro != nullptr && m_Utilities.m_pMacro->m_bRunning != 0;
     const std::vector<std::string> reset =
         ConfigurationReader(m_FirstStartConfig)
-            .Read(rows, SettingsRecords::Of(*this), GetFolder(m_DataPaths, kMacroFolder), macroRunning);
+            .Read(rows, SettingsRecords::Of(Records()), GetFolder(m_DataPaths, kMacroFolder), macroRunning);
     ReportOutOfRangeSettings(source, reset);
 }
 
-std::string CMainFrame::ConfigFileText() { return ConfigurationReader::Text(SettingsRecords::Of(*this)); }
+std::string CMainFrame::ConfigFileText() { return ConfigurationReader::Text(SettingsRecords::Of(Records())); }
 
 bool CMainFrame::WriteConfigFile(const std::string& path) {
     platform::WaitCursor wait;
@@ -75,7 +75,7 @@ bool CMainFrame::WriteConfigFile(const std::string& path) {
         report(writer.Failure());
         return false;
     }
-    ConfigurationReader::Write(SettingsRecords::Of(*this), writer);
+    ConfigurationReader::Write(SettingsRecords::Of(Records()), writer);
     if (writer.Close()) return true;
     report(writer.Failure());
     return false;

@@ -6,6 +6,6 @@
 #include "app/SettingsRecords.h"
 
 void CMainFrame::SetConstructionDefaults() {
-    SettingsRecords::Of(*this).SetFirstStartValues();
+    SettingsRecords::Of(Records()).SetFirstStartValues();
     m_Run = FrameRunState{};
 }

@@ -45,9 +45,9 @@ void CMainFrame::OnRealTime() {
 }
 
 // Recorder and Post Process mode are reached the same way.
-static void SwitchToStoredDataMode(CMainFrame& f, int16_t target, bool ask) {
-    if (f.m_OperatingMode == target) return;
-    if (f.m_OperatingMode == kModeRealTime && f.m_pWaveFile) {
+static void SwitchToStoredDataMode(CMainFrame& f, FrameRecords& r, int16_t target, bool ask) {
+    if (r.m_OperatingMode == target) return;
+    if (r.m_OperatingMode == kModeRealTime && r.m_pWaveFile) {
         const bool keep =
             ask && platform::ShowMessageBox(kKeepRealTimeBufferQuestion, platform::kProductTitle,
                                             platform::MessageBoxIcon::Question,
@@ -55,26 +55,26 @@ static void SwitchToStoredDataMode(CMainFrame& f, int16_t target, bool ask) {
         if (keep) {
             // The buffer becomes the wave to process, from its first frame, and its energy
             // is summed afresh from there.
-            TWaveFile* wave = f.m_pWaveFile;
+            TWaveFile* wave = r.m_pWaveFile;
             wave->m_EnergyStart = 0;
             wave->m_EnergySum[0] = 0.0;
             wave->m_EnergySum[1] = 0.0;
             wave->Rewind();
         } else {
-            delete f.m_pWaveFile;  // removes its working files
-            f.m_pWaveFile = nullptr;
+            delete r.m_pWaveFile;  // removes its working files
+            r.m_pWaveFile = nullptr;
             f.ApplySettings();
         }
     }
-    f.m_OperatingMode = target;
+    r.m_OperatingMode = target;
     f.UpdateModeMenuChecks();
     f.RefreshBarsForMode();
     f.UpdateTitle();
 }
 
-void CMainFrame::SetRecorderMode(bool ask) { SwitchToStoredDataMode(*this, kModeRecorder, ask); }
+void CMainFrame::SetRecorderMode(bool ask) { SwitchToStoredDataMode(*this, Records(), kModeRecorder, ask); }
 
-void CMainFrame::SetPostProcessMode(bool ask) { SwitchToStoredDataMode(*this, kModePostProcess, ask); }
+void CMainFrame::SetPostProcessMode(bool ask) { SwitchToStoredDataMode(*this, Records(), kModePostProcess, ask); }
 
 void CMainFrame::OnRecorder() { SetRecorderMode(true); }
 

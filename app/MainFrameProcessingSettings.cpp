@@ -14,7 +14,7 @@
 
 namespace {
 
-ProcessingSettingsCopy CopyOfFrameSettings(const CMainFrame& f) {
+ProcessingSettingsCopy CopyOfFrameSettings(const FrameRecords& f) {
     ProcessingSettingsCopy copy;
     copy.fft = f.m_FftSettings;
     for (int channel = 0; channel < 2; ++channel) {

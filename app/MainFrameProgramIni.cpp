@@ -31,7 +31,7 @@ void CMainFrame::ApplyProgramIni(const platform::IniDocument& ini, const std::st
     DataPaths defaults;
     SetDefaultDataPaths(defaults);
     const ProgramIniRead read =
-        ProgramIniSettings::Read(ini, defaults, m_bWindowsInstall != 0, SettingsRecords::Of(*this));
+        ProgramIniSettings::Read(ini, defaults, m_bWindowsInstall != 0, SettingsRecords::Of(Records()));
     if (read.foldersRead) m_WorkingDataPaths = m_DataPaths;
     // Microphone-compensation and filter response files named without a folder lie here.
     TSpectralData::SetMicCompensationFolder(GetFolder(m_DataPaths, kMicCompFolder));
@@ -42,7 +42,7 @@ void CMainFrame::ApplyProgramIni(const platform::IniDocument& ini, const std::st
 
 std::vector<platform::IniEntry> CMainFrame::ProgramIniEntries() const {
     // The entries only read the records.
-    return ProgramIniSettings::Entries(SettingsRecords::Of(const_cast<CMainFrame&>(*this)));
+    return ProgramIniSettings::Entries(SettingsRecords::Of(const_cast<FrameRecords&>(Records())));
 }
 
 void CMainFrame::WriteProgramIni(const std::string& path) {

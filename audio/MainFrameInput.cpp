@@ -92,16 +92,16 @@ void CMainFrame::BindRecordingCalibration(TWaveFile& file, bool withCalibration,
 
 // The real-time buffer of a Real Time run: in memory, bound to the wave folder. None when it
 // cannot be made; the run then goes on without it.
-static TWaveFile* MakeRealTimeBuffer(CMainFrame& f) {
-    const TWaveFormat format = f.m_FftSettings.Format;
+static TWaveFile* MakeRealTimeBuffer(CMainFrame& f, const FrameRecords& r) {
+    const TWaveFormat format = r.m_FftSettings.Format;
     const std::optional<uint32_t> frames =
-        RealTimeBufferFrames(HeldRealTimeBufferSecs(f.m_FileIo.RealTimeWaveBufferLengthSecs), format);
+        RealTimeBufferFrames(HeldRealTimeBufferSecs(r.m_FileIo.RealTimeWaveBufferLengthSecs), format);
     if (!frames) return nullptr;
-    auto buffer = std::make_unique<TWaveFile>(*frames, format, GetFolder(f.m_DataPaths, kWaveFolder));
+    auto buffer = std::make_unique<TWaveFile>(*frames, format, GetFolder(r.m_DataPaths, kWaveFolder));
     if (buffer->m_bError) return nullptr;
     buffer->m_bEnergyOn = 1;
-    buffer->m_bUseTimeOffset = f.m_FileIo.ApplyTimeStampToPlots;
-    const bool calibrated = f.m_Calibration[0].IsEnabled && f.m_FileIo.IncludeCalibrationData;
+    buffer->m_bUseTimeOffset = r.m_FileIo.ApplyTimeStampToPlots;
+    const bool calibrated = r.m_Calibration[0].IsEnabled && r.m_FileIo.IncludeCalibrationData;
     f.BindRecordingCalibration(*buffer, calibrated, true);
     return buffer.release();
 }
@@ -170,7 +170,7 @@ void CMainFrame::StartInput() {
 
     if (m_OperatingMode == kModeRealTime) {
         DestroyCurrentWave();
-        if (m_FileIo.RealTimeWaveBufferEnableFlag == 1) m_pWaveFile = MakeRealTimeBuffer(*this);
+        if (m_FileIo.RealTimeWaveBufferEnableFlag == 1) m_pWaveFile = MakeRealTimeBuffer(*this, Records());
     }
     if (TWaveFile* wave = m_pWaveFile) {
         wave->m_bEnergyOn = 1;
@@ -281,24 +281,24 @@ bool CMainFrame::CreateRecorderFile() {
 
 // Replaces a wrapped real-time buffer by the same frames in time order. A file that cannot be
 // made leaves the buffer as it is, with all its data.
-static void UnrollCurrentBuffer(CMainFrame& f) {
-    TWaveFile* buffer = f.m_pWaveFile;
+static void UnrollCurrentBuffer(CMainFrame& f, FrameRecords& r) {
+    TWaveFile* buffer = r.m_pWaveFile;
     uint32_t copied = 0;
-    std::unique_ptr<TWaveFile> linear = UnrollRealTimeBuffer(*buffer, f.m_RealTimeWrapFrames, f.m_FileIo.WaveFileMode,
-                                                             GetFolder(f.m_DataPaths, kWaveFolder), &copied);
+    std::unique_ptr<TWaveFile> linear = UnrollRealTimeBuffer(*buffer, r.m_RealTimeWrapFrames, r.m_FileIo.WaveFileMode,
+                                                             GetFolder(r.m_DataPaths, kWaveFolder), &copied);
     if (!linear) return;
     f.DestroyCurrentWave();
-    f.m_pWaveFile = linear.release();
-    TWaveFile& wave = *f.m_pWaveFile;
-    f.BindRecordingCalibration(wave, f.m_Calibration[0].IsEnabled && f.m_FileIo.IncludeCalibrationData, true);
+    r.m_pWaveFile = linear.release();
+    TWaveFile& wave = *r.m_pWaveFile;
+    f.BindRecordingCalibration(wave, r.m_Calibration[0].IsEnabled && r.m_FileIo.IncludeCalibrationData, true);
 
     // The recording ended now: it began the duration of the frames it holds ago.
     const uint32_t rate = wave.GetFormat().SamplingRate;
     const double duration = rate > 0 ? double(copied) / rate : 0.0;
     wave.m_TimeStamp = platform::CalendarSeconds() - static_cast<int64_t>(duration);
     wave.m_TimeOffset = static_cast<float>(GetTimeOfDaySeconds() - duration);
-    wave.m_bHasTimeStamp = f.m_FileIo.IncludeTimeStampData;
-    wave.m_bUseTimeOffset = f.m_FileIo.ApplyTimeStampToPlots;
+    wave.m_bHasTimeStamp = r.m_FileIo.IncludeTimeStampData;
+    wave.m_bUseTimeOffset = r.m_FileIo.ApplyTimeStampToPlots;
 }
 
 void CMainFrame::StopInput() {
@@ -316,7 +316,8 @@ void CMainFrame::StopInput() {
         m_CselSettings.SumLeft = m_pWaveFile->m_EnergySum[0];
         m_CselSettings.SumRight = m_pWaveFile->m_EnergySum[1];
     }
-    if (m_OperatingMode == kModeRealTime && m_RealTimeWrapFrames > 0 && m_pWaveFile) UnrollCurrentBuffer(*this);
+    if (m_OperatingMode == kModeRealTime && m_RealTimeWrapFrames > 0 && m_pWaveFile)
+        UnrollCurrentBuffer(*this, Records());
     m_RealTimeWrapFrames = 0;
 
     const bool acquiring = m_OperatingMode == kModeRealTime || m_OperatingMode == kModeRecorder;

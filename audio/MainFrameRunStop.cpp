@@ -11,17 +11,17 @@ constexpr unsigned kInstanceStopMessage = 0x8192;
 
 // Run's own steps, which a Run from another instance takes too: a playback stops first, the
 // alarms end, and input or the Post Process run starts by the mode.
-void RunLocally(CMainFrame& f) {
-    if (f.m_Run.m_bPlaybackRunning) f.OnStop();
+void RunLocally(CMainFrame& f, const FrameRecords& r) {
+    if (r.m_Run.m_bPlaybackRunning) f.OnStop();
     f.StopAlarms();
-    if (f.m_OperatingMode == kModeRealTime || f.m_OperatingMode == kModeRecorder) f.StartInput();
-    if (f.m_OperatingMode == kModePostProcess) f.StartPostProcessing();
+    if (r.m_OperatingMode == kModeRealTime || r.m_OperatingMode == kModeRecorder) f.StartInput();
+    if (r.m_OperatingMode == kModePostProcess) f.StartPostProcessing();
 }
 
 }  // namespace
 
 void CMainFrame::OnRun() {
-    RunLocally(*this);
+    RunLocally(*this, Records());
     if (m_RunControl.bStartMultipleInstances == 1) SendToOtherInstances(kInstanceRunMessage);
 }
 
@@ -59,7 +59,7 @@ void CMainFrame::OnToggleRunStop() {
 int64_t CMainFrame::OnInstanceRun(int64_t wParam, int64_t) {
     if (m_OperatingMode != kModePostProcess && wParam == m_Device.InputDeviceIndex) return 0;
     // Post Process mode without a wave has nothing to run, and still answers that it took Run.
-    if (m_OperatingMode != kModePostProcess || m_pWaveFile != nullptr) RunLocally(*this);
+    if (m_OperatingMode != kModePostProcess || m_pWaveFile != nullptr) RunLocally(*this, Records());
     return 1;
 }
 

@@ -298,7 +298,7 @@ void WarnLogFailure(const std::string& failure) {
 
 // The channel's marker band, lower bin first, from its own markers when channels scale
 // independently, else from channel 0's.
-static BinRange MarkedBand(const CMainFrame& f, const TSpectralData& s, int channel) {
+static BinRange MarkedBand(const FrameRecords& f, const TSpectralData& s, int channel) {
     const MarkerSettings& m = f.m_Markers[f.m_FftSettings.IndependentScalingAndCalibration ? channel : 0];
     unsigned a = s.FrequencyToBin(m.MarkerFreq[0]);
     unsigned b = s.FrequencyToBin(m.MarkerFreq[1]);

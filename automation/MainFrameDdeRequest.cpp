@@ -97,8 +97,8 @@ BinRange AnalysedRange(const TSpectralData& s) { return {s.GetFirstBin(), s.GetL
 // The request's reading of the frame, one item at a time.
 class DdeItemReader {
 public:
-    explicit DdeItemReader(CMainFrame& frame) : f(frame) {
-        const int mode = f.m_FftSettings.ChannelProcessing;
+    DdeItemReader(CMainFrame& frame, FrameRecords& records) : f(frame), rec(records) {
+        const int mode = rec.m_FftSettings.ChannelProcessing;
         r.a = f.GetChannelSpectralData(0);
         if (mode == 2 || mode == 11 || mode == 12) r.b = f.GetChannelSpectralData(1);
     }
@@ -107,9 +107,10 @@ public:
 
 private:
     CMainFrame& f;
+    FrameRecords& rec;  // the frame's records
     Results r;
 
-    int BMarkerSet() const { return f.m_FftSettings.IndependentScalingAndCalibration == 1 ? 1 : 0; }
+    int BMarkerSet() const { return rec.m_FftSettings.IndependentScalingAndCalibration == 1 ? 1 : 0; }
     std::optional<double> B(double value) const { return r.stereo() ? std::optional<double>(value) : std::nullopt; }
     Text Pair(double a, double b) const { return DdePairText(a, B(b)); }
     static Text Int(long value) { return DdeIntegerText(value); }
@@ -117,8 +118,8 @@ private:
     // Every result point of the THD-versus-frequency window: frequency, left value and, for
     // two-channel results, the right value, a line each; no data without the window or points.
     Text ThdVsFrequencyItem() const {
-        if (!f.m_Utilities.m_pThdFreq || !f.m_Utilities.m_pThdFreq->m_Data.HasResults()) return std::nullopt;
-        const ThdFreqMeasurement& d = f.m_Utilities.m_pThdFreq->m_Data;
+        if (!rec.m_Utilities.m_pThdFreq || !rec.m_Utilities.m_pThdFreq->m_Data.HasResults()) return std::nullopt;
+        const ThdFreqMeasurement& d = rec.m_Utilities.m_pThdFreq->m_Data;
         std::string text;
         for (int32_t i = 0; i < d.m_Count; ++i) {
             text += DdeFixedText(d.m_pLeft[i].Frequency, 6) + "\t" + DdeFixedText(d.m_pLeft[i].Value, 6);
@@ -130,7 +131,7 @@ private:
 
     // The n-th peak of a result in the peak-search band, whose bins come from result A.
     void NthPeak(const TSpectralData& s, unsigned n, float* freq, float* level) const {
-        const float low = f.m_DdeServer.PeakSearchLowHz, high = f.m_DdeServer.PeakSearchHighHz;
+        const float low = rec.m_DdeServer.PeakSearchLowHz, high = rec.m_DdeServer.PeakSearchHighHz;
         const bool octave = r.a->IsOctaveMode();
         const unsigned a = octave ? r.a->FrequencyToBand(low) : r.a->FrequencyToNarrowbandBin(low);
         const unsigned b = octave ? r.a->FrequencyToBand(high) : r.a->FrequencyToNarrowbandBin(high);
@@ -153,7 +154,7 @@ private:
     }
 
     float TotalPower(TSpectralData& s, int channel, BinRange range, int weighting) const {
-        const unsigned short db = f.m_Scaling[channel].AmpScaleType == kAmpScaleDb ? 1 : 0;
+        const unsigned short db = rec.m_Scaling[channel].AmpScaleType == kAmpScaleDb ? 1 : 0;
         return s.GetTotalPower(range.first, range.last, db, weighting, false);
     }
     Text TotalPowerItem(int weighting) const {
@@ -168,19 +169,19 @@ private:
     }
 
     BinRange MarkedRange(const TSpectralData& s, int markerSet) const {
-        const MarkerSettings& m = f.m_Markers[markerSet];
+        const MarkerSettings& m = rec.m_Markers[markerSet];
         return FrequencyRange(s, m.MarkerFreq[0], m.MarkerFreq[1]);
     }
     BinRange ZoomedSpectrumRange(const TSpectralData& s, int channel) const {
-        return FrequencyRange(s, f.m_SpectrumOpts[channel].StartFreq, f.m_SpectrumOpts[channel].StopFreq);
+        return FrequencyRange(s, rec.m_SpectrumOpts[channel].StartFreq, rec.m_SpectrumOpts[channel].StopFreq);
     }
     BinRange ZoomedPhaseRange(const TSpectralData& s, int channel) const {
-        return FrequencyRange(s, f.m_PhaseOpts[channel].StartFreq, f.m_PhaseOpts[channel].StopFreq);
+        return FrequencyRange(s, rec.m_PhaseOpts[channel].StartFreq, rec.m_PhaseOpts[channel].StopFreq);
     }
 
     // The two-channel tables: A and, in stereo, B over the range found on A.
     Text Table(BinRange range, Column column) const {
-        return BinTable(f.m_DdeTables, *r.a, r.b, range.first, range.last, column);
+        return BinTable(rec.m_DdeTables, *r.a, r.b, range.first, range.last, column);
     }
     // The single-channel tables: result A (channel 0) or B (channel 1) alone; none without B.
     template <typename RangeOf>
@@ -188,13 +189,13 @@ private:
         TSpectralData* s = channel == 0 ? r.a : r.b;
         if (!s) return std::nullopt;
         const BinRange range = rangeOf(*s);
-        return BinTable(f.m_DdeTables, *s, nullptr, range.first, range.last, column);
+        return BinTable(rec.m_DdeTables, *s, nullptr, range.first, range.last, column);
     }
 
     Text MarkerAmplitude(int k) const {
-        const bool peakHold = f.m_Markers[0].PeakHoldFlag != 0 && f.m_SpectrumOpts[0].PeakHold != 0;
+        const bool peakHold = rec.m_Markers[0].PeakHoldFlag != 0 && rec.m_SpectrumOpts[0].PeakHold != 0;
         auto value = [&](const TSpectralData& s, int set) {
-            const unsigned bin = s.FrequencyToBin(f.m_Markers[set].MarkerFreq[k]);
+            const unsigned bin = s.FrequencyToBin(rec.m_Markers[set].MarkerFreq[k]);
             return peakHold ? s.GetPeakHoldValue(bin) : s.GetValue(bin, false);
         };
         return Pair(value(*r.a, 0), r.b ? value(*r.b, BMarkerSet()) : 0.0f);
@@ -205,7 +206,7 @@ private:
     Text MarkedPeakItem(bool level) const {
         auto one = [&](const TSpectralData& s, int set) {
             const int view = set;
-            const bool peakHold = f.m_Markers[set].PeakHoldFlag != 0 && f.m_SpectrumOpts[view].PeakHold > 0;
+            const bool peakHold = rec.m_Markers[set].PeakHoldFlag != 0 && rec.m_SpectrumOpts[view].PeakHold > 0;
             const BinRange range = MarkedRange(s, set);
             if (peakHold) {
                 return level ? s.GetPeakHoldMax(int(range.first), int(range.last))
@@ -223,7 +224,7 @@ private:
     Text OverlayTest(int channel, bool peakHold, int k) const {
         TSpectralData* s = channel == 0 ? r.a : r.b;
         if (!s) return std::nullopt;
-        const MarkerSettings& m = f.m_Markers[channel];
+        const MarkerSettings& m = rec.m_Markers[channel];
         unsigned first = s->FrequencyToBin(m.MarkerFreq[2 * k - 2]);
         unsigned last = s->FrequencyToBin(m.MarkerFreq[2 * k - 1]);
         if (last < first) std::swap(first, last);
@@ -235,7 +236,7 @@ private:
     std::string BlockTable(const TSampleBlock& left, const TSampleBlock* right, int leftChannel, uint32_t start,
                            uint32_t end) const {
         if (end <= start) return std::string();
-        return f.m_DdeTables.Build(start, end - 1, [&](char* out, uint32_t i) {
+        return rec.m_DdeTables.Build(start, end - 1, [&](char* out, uint32_t i) {
             const double l = Scaled(left.ReadSample(i, true), leftChannel);
             const std::optional<double> rv =
                 right ? std::optional<double>(Scaled(right->ReadSample(i, true), 1)) : std::nullopt;
@@ -243,20 +244,20 @@ private:
         });
     }
     float Scaled(float v, int channel) const {
-        return DdeTimeSeriesValue(v, f.m_SeriesOpts.AmpScaleType, f.m_Calibration[channel]);
+        return DdeTimeSeriesValue(v, rec.m_SeriesOpts.AmpScaleType, rec.m_Calibration[channel]);
     }
     // The zoomed time range of the left block: from the sample of the view's start time up to
     // the sample of its stop time, and never past the block's last sample.
     void ZoomedSamples(uint32_t* start, uint32_t* end) const {
-        const TSampleBlock* left = f.m_Chain.Block(0);
-        *start = left->SecondsToIndex(f.m_SeriesOpts.StartTime);
-        *end = std::min(left->SecondsToIndex(f.m_SeriesOpts.StopTime), left->GetOutputCount());
+        const TSampleBlock* left = rec.m_Chain.Block(0);
+        *start = left->SecondsToIndex(rec.m_SeriesOpts.StartTime);
+        *end = std::min(left->SecondsToIndex(rec.m_SeriesOpts.StopTime), left->GetOutputCount());
     }
     Text TimeSeriesItem(int channels, bool zoomed) const {
-        TSampleBlock* left = f.m_Chain.Block(0);
+        TSampleBlock* left = rec.m_Chain.Block(0);
         if (!left) return std::nullopt;
-        TSampleBlock* right = f.m_Chain.Block(1);
-        uint32_t start = 0, end = uint32_t(std::max(0, f.m_FftSettings.FFTsize));
+        TSampleBlock* right = rec.m_Chain.Block(1);
+        uint32_t start = 0, end = uint32_t(std::max(0, rec.m_FftSettings.FFTsize));
         if (zoomed) ZoomedSamples(&start, &end);
         if (channels == 2) return BlockTable(*left, right, 0, start, end);
         TSampleBlock* one = channels == 0 ? left : right;
@@ -266,14 +267,14 @@ private:
 
     // Items 106 to 108: the current wave over the time segment, `channel` 0 or 1, or 2 for all.
     Text WaveSegmentItem(int channel) {
-        TWaveFile* wave = f.m_pWaveFile;
+        TWaveFile* wave = rec.m_pWaveFile;
         if (!wave) return std::nullopt;
         const bool stereo = wave->GetChannels() == 2;
         if (channel == 1 && !stereo) return std::nullopt;
-        DdeServerState& s = f.m_DdeServer;
+        DdeServerState& s = rec.m_DdeServer;
         if (!(s.TimeSegmentEnd > s.TimeSegmentStart)) {
-            s.TimeSegmentStart = f.m_SeriesOpts.StartTime;
-            s.TimeSegmentEnd = f.m_SeriesOpts.StopTime;
+            s.TimeSegmentStart = rec.m_SeriesOpts.StartTime;
+            s.TimeSegmentEnd = rec.m_SeriesOpts.StopTime;
         }
         const uint32_t start = wave->SecondsToFrames(s.TimeSegmentStart);
         const uint32_t end = wave->SecondsToFrames(s.TimeSegmentEnd);
@@ -296,23 +297,23 @@ private:
     // Item 42: the level of the mean square of the normalised samples, which already carry
     // each channel's scale, so no calibration ratio is applied again.
     Text SegmentPowerItem() const {
-        TWaveFile* wave = f.m_pWaveFile;
+        TWaveFile* wave = rec.m_pWaveFile;
         auto level = [&](int channel) -> double {
             if (!wave || (channel == 1 && wave->GetChannels() != 2)) return -999.0;
             const double meanSquare =
-                wave->IntegrateSegment(f.m_DdeServer.TimeSegmentStart, f.m_DdeServer.TimeSegmentEnd, channel);
+                wave->IntegrateSegment(rec.m_DdeServer.TimeSegmentStart, rec.m_DdeServer.TimeSegmentEnd, channel);
             if (!(meanSquare > 0.0)) return -999.0;
-            return LevelToDb(f.m_Calibration[channel], float(std::sqrt(meanSquare)));
+            return LevelToDb(rec.m_Calibration[channel], float(std::sqrt(meanSquare)));
         };
         return DdePairText(level(0), B(r.stereo() ? level(1) : 0.0), 2);
     }
 
     // Items 96 to 105 from the Leq viewer's engines: `index` −1 for all nine results.
     Text LeqItem(int index) const {
-        if (!f.m_Utilities.m_pLeqView) return DdeFixedText(0.0, 2, 6);
-        const TLeqEngine* left = f.m_Utilities.m_pLeqView->GetEngine(0);
+        if (!rec.m_Utilities.m_pLeqView) return DdeFixedText(0.0, 2, 6);
+        const TLeqEngine* left = rec.m_Utilities.m_pLeqView->GetEngine(0);
         if (!left) return std::string();
-        const TLeqEngine* right = f.m_Utilities.m_pLeqView->GetEngine(1);
+        const TLeqEngine* right = rec.m_Utilities.m_pLeqView->GetEngine(1);
         float l[TLeqEngine::kResultCount], rr[TLeqEngine::kResultCount];
         for (int i = 0; i < TLeqEngine::kResultCount; ++i) {
             l[i] = left->Result(i);
@@ -323,23 +324,23 @@ private:
     }
 
     Text WaveSampleItem(int channel) const {
-        const TWaveFile* wave = f.m_pWaveFile;
+        const TWaveFile* wave = rec.m_pWaveFile;
         if (!wave || (channel == 1 && wave->GetChannels() != 2)) return std::nullopt;
         return DdeFixedText(Scaled(wave->ReadSample(wave->GetPosition(), channel, true), channel), 6);
     }
 
-    const ScalingSettings& Scaling(int channel) const { return f.m_Scaling[channel]; }
+    const ScalingSettings& Scaling(int channel) const { return rec.m_Scaling[channel]; }
 };
 
 Text DdeItemReader::Read(int number) {
-    const FftSettings& fft = f.m_FftSettings;
+    const FftSettings& fft = rec.m_FftSettings;
     // Items that read no channel result.
     switch (number) {
-    case kDdeItemFftCount: return Int(f.m_Run.m_BlocksAnalysed);
+    case kDdeItemFftCount: return Int(rec.m_Run.m_BlocksAnalysed);
     case kDdeItemCurrentTime: return DdeFixedText(f.GetFilePositionTime(false), 4);
-    case kDdeItemTotalTime: return DdeFixedText(f.m_pWaveFile ? f.m_pWaveFile->GetDuration() : 0.0, 4);
-    case kDdeItemLoggingStatus: return std::string(f.m_DataLogSettings.Enable ? "1" : "0");
-    case kDdeItemPeakHold: return Int(f.m_SpectrumOpts[0].PeakHold);
+    case kDdeItemTotalTime: return DdeFixedText(rec.m_pWaveFile ? rec.m_pWaveFile->GetDuration() : 0.0, 4);
+    case kDdeItemLoggingStatus: return std::string(rec.m_DataLogSettings.Enable ? "1" : "0");
+    case kDdeItemPeakHold: return Int(rec.m_SpectrumOpts[0].PeakHold);
     case kDdeItemFftOverlap: return Int(fft.OverlapPercent);
     case kDdeItemFftSize: return Int(fft.FFTsize);
     case kDdeItemAverageSize: return Int(fft.AverageBlocks > 1000 ? 1001 : fft.AverageBlocks);
@@ -354,23 +355,26 @@ Text DdeItemReader::Read(int number) {
     case kDdeItemBrennickToneMaskEvent: break;
     case kDdeItemNf: return DdeFixedText(f.GetNoiseFigure(), 6);
     // The delay finder cannot open yet: its delay reads 0.
-    case kDdeItemDelayFinder: return DdeFixedText(f.m_Utilities.m_pDelayFinder ? f.m_Utilities.m_pDelayFinder->GetDelayInUnits() : 0.0, 6);
-    case kDdeItemMacroStatus: return Int(f.m_Utilities.m_pMacro ? (f.m_Utilities.m_pMacro->m_bRunning ? 1 : 0) : -1);
+    case kDdeItemDelayFinder:
+        return DdeFixedText(rec.m_Utilities.m_pDelayFinder ? rec.m_Utilities.m_pDelayFinder->GetDelayInUnits() : 0.0,
+                            6);
+    case kDdeItemMacroStatus:
+        return Int(rec.m_Utilities.m_pMacro ? (rec.m_Utilities.m_pMacro->m_bRunning ? 1 : 0) : -1);
     case kDdeItemFileClosed: {
-        std::string text(FixedText(f.m_DdeServer.FileClosedText));
-        f.m_DdeServer.FileClosedText[0] = '\0';
+        std::string text(FixedText(rec.m_DdeServer.FileClosedText));
+        rec.m_DdeServer.FileClosedText[0] = '\0';
         return text;
     }
     case kDdeItemPassString: {
-        std::string text(FixedText(f.m_DdeServer.PassStringText));
-        f.m_DdeServer.PassStringText[0] = '\0';
+        std::string text(FixedText(rec.m_DdeServer.PassStringText));
+        rec.m_DdeServer.PassStringText[0] = '\0';
         return text;
     }
     case kDdeItemVersionNumber: return std::string(kVersionNumber);
     case kDdeItemAverageType: return Int(fft.AverageType);
     case kDdeItemAverageMode: return Int(fft.AverageMode);
     case kDdeItemDecimationRatio: return Int(fft.DecimationRatio);
-    case kDdeItemMode: return Int(f.m_OperatingMode);
+    case kDdeItemMode: return Int(rec.m_OperatingMode);
     case kDdeItemAmplitudeAxisScalingLeft:
     case kDdeItemAmplitudeAxisScalingRight: return Int(Scaling(number - kDdeItemAmplitudeAxisScalingLeft).AmpScaleType);
     case kDdeItemFrequencyAxisScalingLeft:
@@ -387,20 +391,21 @@ Text DdeItemReader::Read(int number) {
     case kDdeItemMicCompensationFileLeft:
     case kDdeItemMicCompensationFileRight:
         return std::string(FixedText(Scaling(number - kDdeItemMicCompensationFileLeft).MicCompFilename));
-    case kDdeItemSignalGeneratorTypeLeft: return Int(f.m_GeneratorSettings.Left.SigType);
-    case kDdeItemSignalGeneratorTypeRight: return Int(f.m_GeneratorSettings.Right.SigType);
+    case kDdeItemSignalGeneratorTypeLeft: return Int(rec.m_GeneratorSettings.Left.SigType);
+    case kDdeItemSignalGeneratorTypeRight: return Int(rec.m_GeneratorSettings.Right.SigType);
     case kDdeItemTimeSeriesLeft: return TimeSeriesItem(0, false);
     case kDdeItemTimeSeriesRight: return TimeSeriesItem(1, false);
-    case kDdeItemZoomedTimeSeriesLeft: return f.m_Chain.Block(0) ? TimeSeriesItem(0, true) : std::nullopt;
+    case kDdeItemZoomedTimeSeriesLeft: return rec.m_Chain.Block(0) ? TimeSeriesItem(0, true) : std::nullopt;
     case kDdeItemZoomedTimeSeriesRight:
-        return f.m_Chain.Block(0) && f.m_Chain.Block(1) ? TimeSeriesItem(1, true) : std::nullopt;
+        return rec.m_Chain.Block(0) && rec.m_Chain.Block(1) ? TimeSeriesItem(1, true) : std::nullopt;
     case kDdeItemLastLoggingTime: return std::string("N/A");
     case kDdeItemLeqValues: return LeqItem(-1);
     case kDdeItemWaveSegment: return WaveSegmentItem(2);
     case kDdeItemWaveSegmentLeft: return WaveSegmentItem(0);
     case kDdeItemWaveSegmentRight: return WaveSegmentItem(1);
-    case kDdeItemOverloadStatus: return Int(f.m_Run.m_OverloadCount[0] > 0 || f.m_Run.m_OverloadCount[1] > 0 ? 1 : 0);
-    case kDdeItemOverloadCount: return Int(f.m_Run.m_OverloadCount[0]);
+    case kDdeItemOverloadStatus:
+        return Int(rec.m_Run.m_OverloadCount[0] > 0 || rec.m_Run.m_OverloadCount[1] > 0 ? 1 : 0);
+    case kDdeItemOverloadCount: return Int(rec.m_Run.m_OverloadCount[0]);
     case kDdeItemTotalPowerWeightingLeft:
     case kDdeItemTotalPowerWeightingRight:
         return Int(Scaling(number - kDdeItemTotalPowerWeightingLeft).TotalPowerWeighting);
@@ -408,10 +413,11 @@ Text DdeItemReader::Read(int number) {
     case kDdeItemThdVsFrequency: return ThdVsFrequencyItem();
     case kDdeItemCompareLeftThdVsFreqToLimits:
     case kDdeItemCompareRightThdVsFreqToLimits:
-        return f.m_Utilities.m_pThdFreq ? Int(f.m_Utilities.m_pThdFreq->CompareWithLimitFile(number - kDdeItemCompareLeftThdVsFreqToLimits))
-                            : std::nullopt;
-    case kDdeItemCurrentSample: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetPosition()) : 0);
-    case kDdeItemTotalSamples: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetLength()) : 0);
+        return rec.m_Utilities.m_pThdFreq ? Int(rec.m_Utilities.m_pThdFreq->CompareWithLimitFile(
+                                                number - kDdeItemCompareLeftThdVsFreqToLimits))
+                                          : std::nullopt;
+    case kDdeItemCurrentSample: return Int(rec.m_pWaveFile ? long(rec.m_pWaveFile->GetPosition()) : 0);
+    case kDdeItemTotalSamples: return Int(rec.m_pWaveFile ? long(rec.m_pWaveFile->GetLength()) : 0);
     case kDdeItemWaveSampleLeft:
     case kDdeItemWaveSampleRight: return WaveSampleItem(number - kDdeItemWaveSampleLeft);
     default: break;
@@ -419,10 +425,10 @@ Text DdeItemReader::Read(int number) {
     if (number >= kDdeItemLeqT && number <= kDdeItemL90) return LeqItem(number - kDdeItemLeqT);
     if (number == kDdeItemTimeSeries) return TimeSeriesItem(2, false);
     if (number == kDdeItemZoomedTimeSeries) {
-        if (!f.m_Chain.Block(0)) return std::nullopt;
+        if (!rec.m_Chain.Block(0)) return std::nullopt;
         uint32_t start, end;
         ZoomedSamples(&start, &end);
-        return BlockTable(*f.m_Chain.Block(0), f.m_Chain.Block(1), 0, start, end);
+        return BlockTable(*rec.m_Chain.Block(0), rec.m_Chain.Block(1), 0, start, end);
     }
     if (number == kDdeItemBrennickMarineEvent || number == kDdeItemBrennickToneMaskEvent) return std::nullopt;
 
@@ -520,5 +526,5 @@ Text DdeItemReader::Read(int number) {
 
 std::optional<std::string> CMainFrame::OnDdeRequest(int number) {
     if (number < 0 || number >= kDdeItemCount) return std::nullopt;
-    return DdeItemReader(*this).Read(number);
+    return DdeItemReader(*this, Records()).Read(number);
 }

@@ -22,6 +22,7 @@
 #include "StillClock.h"
 #include "analysis/TSpectralData.h"
 #include "audio/InputRingBuffer.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -58,9 +59,9 @@ struct Step {
     bool operator()(CMainFrame& frame, const InputRingBuffer& ring, uint64_t* firstFrame) {
         const int32_t n = int32_t(left.size());
         if (!ring.GetLatestSamples(n, left.data(), right.data(), firstFrame)) return false;
-        frame.m_Chain.Feed(left.data(), right.data(), uint32_t(n), {});
+        RecordsOf(frame).m_Chain.Feed(left.data(), right.data(), uint32_t(n), {});
         t += 0.01f;
-        return frame.m_Chain.Compute(frame.m_FftSettings.ChannelProcessing, t);
+        return RecordsOf(frame).m_Chain.Compute(RecordsOf(frame).m_FftSettings.ChannelProcessing, t);
     }
     std::vector<float> left, right;
     float t = 0.0f;

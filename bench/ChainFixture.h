@@ -7,8 +7,8 @@
 
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "platform/core/SystemFolders.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace bench {
 
@@ -48,10 +48,10 @@ inline void AnalyseNoise(CMainFrame& frame, unsigned seed = 7) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> noise(-8000.0f, 8000.0f);
     for (int c = 0; c < 2; ++c) {
-        TSpectralData* s = frame.m_Chain.Spectrum(c);
+        TSpectralData* s = RecordsOf(frame).m_Chain.Spectrum(c);
         for (uint32_t i = 0; i < s->m_FftSize; ++i) s->m_pWork[i] = noise(random);
     }
-    frame.m_Chain.Compute(frame.m_FftSettings.ChannelProcessing, 0.0f);
+    RecordsOf(frame).m_Chain.Compute(RecordsOf(frame).m_FftSettings.ChannelProcessing, 0.0f);
 }
 
 struct ChainSettings {
@@ -73,7 +73,7 @@ inline ChainSettings StereoBlocks(int fftSize) {
 
 // Gives the frame the settings of the chain, without building it.
 inline void Configure(CMainFrame& frame, const ChainSettings& settings) {
-    FftSettings& fft = frame.m_FftSettings;
+    FftSettings& fft = RecordsOf(frame).m_FftSettings;
     fft.Format.Set(48000, 2, 2, false);
     fft.FFTsize = settings.fftSize;
     fft.DecimationRatio = 1;
@@ -83,7 +83,7 @@ inline void Configure(CMainFrame& frame, const ChainSettings& settings) {
     fft.AverageType = settings.averageType;
     fft.AverageMode = 0;
     fft.AverageBlocks = settings.averageBlocks;
-    for (ScalingSettings& s : frame.m_Scaling) {
+    for (ScalingSettings& s : RecordsOf(frame).m_Scaling) {
         s = ScalingSettings{};
         s.AmpScaleType = kAmpScaleDb;
     }
@@ -92,10 +92,12 @@ inline void Configure(CMainFrame& frame, const ChainSettings& settings) {
 // Whether the frame's chain has both channels and, with `twoChannelResults`, the combined and
 // the coherence objects, none of them failed.
 inline bool ChainBuilt(const CMainFrame& frame, bool twoChannelResults = true) {
-    const bool channels = frame.m_Chain.Spectrum(0) && frame.m_Chain.Spectrum(1) &&
-                          !frame.m_Chain.Spectrum(0)->m_bError && !frame.m_Chain.Spectrum(1)->m_bError;
+    const bool channels = RecordsOf(frame).m_Chain.Spectrum(0) && RecordsOf(frame).m_Chain.Spectrum(1) &&
+                          !RecordsOf(frame).m_Chain.Spectrum(0)->m_bError &&
+                          !RecordsOf(frame).m_Chain.Spectrum(1)->m_bError;
     if (!twoChannelResults) return channels;
-    return channels && frame.m_Chain.Combined() && frame.m_Chain.Coherence() && !frame.m_Chain.Coherence()->m_bError;
+    return channels && RecordsOf(frame).m_Chain.Combined() && RecordsOf(frame).m_Chain.Coherence() &&
+           !RecordsOf(frame).m_Chain.Coherence()->m_bError;
 }
 
 // Builds the chain and runs `loop` on the frame; false when the chain could not be built.

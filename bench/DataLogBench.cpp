@@ -11,6 +11,7 @@
 
 #include "ChainFixture.h"
 #include "app/DataPaths.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ void BM_LogPerBinItems(benchmark::State& state) {
     const std::filesystem::path folder = pattern;
     const bool built = bench::WithChain(settings, [&](CMainFrame& frame) {
         bench::AnalyseNoise(frame);
-        SetFolder(frame.m_WorkingDataPaths, kLogFolder, folder.string());
-        DataLogSettings& d = frame.m_DataLogSettings;
+        SetFolder(RecordsOf(frame).m_WorkingDataPaths, kLogFolder, folder.string());
+        DataLogSettings& d = RecordsOf(frame).m_DataLogSettings;
         d = DataLogSettings::Defaults();
         d.Enable = 1;
         for (DataLogChannelSettings& c : d.Channels) {

@@ -31,7 +31,6 @@
 #include <string>
 
 #include "analysis/TProcessingChain.h"
-#include "app/CMainFrame.h"
 #include "app/CQuorviaApp.h"
 #include "app/MainMenu.h"
 #include "audio/InputRingBuffer.h"
@@ -40,6 +39,7 @@
 #include "audio/TSoundInput.h"
 #include "devicelink/client/LinkedTrevlink.h"
 #include "platform/ui/FrameWindow.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ Sample Take(const CMainFrame& frame) {
     s.wall = Clock::now();
     s.cpu = ProcessCpuSeconds();
     s.guiCpu = GuiThreadCpuSeconds();
-    s.analysed = frame.m_Run.m_BlocksAnalysed;
-    if (const TSoundInput* input = frame.m_SoundPorts.Input()) {
+    s.analysed = RecordsOf(frame).m_Run.m_BlocksAnalysed;
+    if (const TSoundInput* input = RecordsOf(frame).m_SoundPorts.Input()) {
         if (const InputRingBuffer* ring = input->GetRing()) s.frames = ring->GetFramesWritten();
         if (const auto* port = dynamic_cast<const TASIOSoundPort*>(input->GetAsioPort())) s.xruns = port->GetXruns();
     }
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         case 0:
             if (!frame.MainWindow() || !frame.MainWindow()->isVisible() || seconds() < 1.0) return;
             frame.OnCommand(kCmdRun);
-            if (!frame.m_Run.m_bRunning) {
+            if (!RecordsOf(frame).m_Run.m_bRunning) {
                 std::printf("live-load: the run did not start\n");
                 std::fflush(stdout);
                 QApplication::exit(1);
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
             if (seconds() < measure) return;
             const Sample last = Take(frame);
             const double wall = std::chrono::duration<double>(last.wall - first.wall).count();
-            const double blockFrames = double(TProcessingChain::BlockFrames(frame.m_FftSettings));
+            const double blockFrames = double(TProcessingChain::BlockFrames(RecordsOf(frame).m_FftSettings));
             const double analysed = double(last.analysed - first.analysed);
             std::printf(
                 "live-load: seconds=%.1f analysed=%.0f analysed_per_s=%.2f new_data_blocks_per_s=%.2f "
@@ -154,8 +154,7 @@ int main(int argc, char** argv) {
                 wall, analysed, analysed / wall,
                 blockFrames > 0 ? double(last.frames - first.frames) / blockFrames / wall : 0.0,
                 100.0 * (last.cpu - first.cpu) / wall, 100.0 * (last.guiCpu - first.guiCpu) / wall,
-                static_cast<unsigned long long>(last.xruns - first.xruns),
-                int(frame.m_Run.m_bRunning));
+                static_cast<unsigned long long>(last.xruns - first.xruns), int(RecordsOf(frame).m_Run.m_bRunning));
             std::fflush(stdout);
             phase = 3;
             phaseStart = Clock::now();

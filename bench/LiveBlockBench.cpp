@@ -18,6 +18,7 @@
 #include "audio/SoundPortFactory.h"
 #include "audio/TSoundInput.h"
 #include "audio/WaveAudioInput.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ std::vector<int16_t> TwoTones(uint32_t frames) {
 // start into the chain, and computed.
 bool LiveBlock(CMainFrame& frame, float t) {
     if (!frame.ReadInputBlock(true)) return false;
-    return frame.m_Chain.Compute(frame.m_FftSettings.ChannelProcessing, t);
+    return RecordsOf(frame).m_Chain.Compute(RecordsOf(frame).m_FftSettings.ChannelProcessing, t);
 }
 
 void BM_LiveBlock(benchmark::State& state) {
@@ -89,13 +90,13 @@ void BM_LiveBlock(benchmark::State& state) {
     RingOnlyFactory factory;
     SoundPortFactory* previous = SetSoundPortFactory(&factory);
     const bool built = bench::WithChain(bench::ChainSettings{.fftSize = n}, [&](CMainFrame& frame) {
-        TSoundInput* input = &frame.m_SoundPorts.HoldInput(std::make_unique<TSoundInput>(0, kWaveAudioPort));
+        TSoundInput* input = &RecordsOf(frame).m_SoundPorts.HoldInput(std::make_unique<TSoundInput>(0, kWaveAudioPort));
         auto& ring = static_cast<RingOnlyInput*>(input->GetWaveAudioInput())->ring;
         const uint32_t frames = uint32_t(4 * n);
         ring.Allocate(frames + kPeriod, kFormat, kPeriod);
         const std::vector<int16_t> signal = TwoTones(frames);
         for (uint32_t f = 0; f < frames; f += kPeriod) ring.Append(signal.data() + 2 * size_t(f), kPeriod);
-        frame.m_TriggerBlockStart = 0;
+        RecordsOf(frame).m_TriggerBlockStart = 0;
         float t = 0.0f;
         uint64_t allocations = 0;
         for (auto _ : state) {

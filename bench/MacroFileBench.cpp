@@ -19,6 +19,7 @@
 #include "app/MainMenu.h"
 #include "automation/MacroInterpreter.h"
 #include "automation/TMacro.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -77,13 +78,13 @@ void BM_LoadMacroFile(benchmark::State& state) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << Text(int(state.range(0)));
     CMainFrame frame;
     frame.OnCommand(kCmdMacroProcessor);
-    if (!frame.m_Utilities.m_pMacro) {
+    if (!RecordsOf(frame).m_Utilities.m_pMacro) {
         state.SkipWithError("the macro window did not open");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(frame.m_Utilities.m_pMacro->LoadFile(path));
-    TMacro::Release(frame.m_Utilities.m_pMacro);
-    frame.m_Utilities.m_pMacro = nullptr;
+    for (auto _ : state) benchmark::DoNotOptimize(RecordsOf(frame).m_Utilities.m_pMacro->LoadFile(path));
+    TMacro::Release(RecordsOf(frame).m_Utilities.m_pMacro);
+    RecordsOf(frame).m_Utilities.m_pMacro = nullptr;
     std::filesystem::remove(path);
     state.counters["MB"] = double(state.range(0));
 }

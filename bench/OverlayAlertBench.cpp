@@ -13,6 +13,7 @@
 
 #include "ChainFixture.h"
 #include "plots/OverlaySlots.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void BM_CheckOverlayAlert(benchmark::State& state) {
     CMainFrame frame;
     bench::Configure(frame, bench::ChainSettings{65536, 2, 0, 1});
     frame.SetupProcessingChain();
-    TSpectralData* spectrum = frame.m_Chain.Spectrum(0);
+    TSpectralData* spectrum = RecordsOf(frame).m_Chain.Spectrum(0);
     if (!spectrum || spectrum->m_bError) {
         state.SkipWithError("the chain could not be built");
         return;
@@ -52,15 +53,15 @@ void BM_CheckOverlayAlert(benchmark::State& state) {
         spectrum->m_pAvgDb[k] = level(random);
         spectrum->m_pPeakHold[k].Value = level(random);
     }
-    const std::string folder = GetFolder(frame.m_DataPaths, kOverlayFolder);
+    const std::string folder = GetFolder(RecordsOf(frame).m_DataPaths, kOverlayFolder);
     std::filesystem::create_directories(folder);
     const std::string file = OverlaySlotFile(folder, true, 1);
     WriteOverlay(file);
     // Stored before the run, as a limit curve is: not one just rewritten, which is read anew.
     std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
-    frame.m_SpectrumOpts[0].Overlays1[0].Shown = 1;
-    frame.m_SpectrumOpts[0].PeakHold = 1;
-    AlertChannelSettings& alert = frame.m_AlertSettings[0];
+    RecordsOf(frame).m_SpectrumOpts[0].Overlays1[0].Shown = 1;
+    RecordsOf(frame).m_SpectrumOpts[0].PeakHold = 1;
+    AlertChannelSettings& alert = RecordsOf(frame).m_AlertSettings[0];
     alert.Enable = 1;
     alert.AlertType = int32_t(state.range(0));
     frame.OnAlerts();  // alerts are checked only while their viewer is open

@@ -38,6 +38,7 @@
 #include "SideBySide.h"
 #include "WaveHeader.h"
 #include "analysis/ConvertBlockToFloat.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 #include "wavedata/WaveChannelRead.h"
@@ -131,20 +132,21 @@ RunResult PostProcess(const std::string& path, int runs, double& seconds, double
         frame.SetupProcessingChain();
         if (!bench::ChainBuilt(frame)) return result;
         // As the program's run, which knows the file's block count.
-        frame.m_Chain.ExpectBlocksBeforeClear(blocks);
-        TSpectralData* spectra[2] = {frame.m_Chain.Spectrum(0), frame.m_Chain.Spectrum(1)};
+        RecordsOf(frame).m_Chain.ExpectBlocksBeforeClear(blocks);
+        TSpectralData* spectra[2] = {RecordsOf(frame).m_Chain.Spectrum(0), RecordsOf(frame).m_Chain.Spectrum(1)};
         for (uint32_t b = 0; b < blocks && read; ++b) {
             const uint32_t first = b * kHop;
-            read = ReadWaveChannels(wave, first, kPoints, *frame.m_Chain.Block(0), *frame.m_Chain.Block(1));
-            for (int c = 0; c < 2; ++c) ConvertBlockToFloat(spectra[c], frame.m_Chain.Block(c));
-            frame.ComputeSpectra(spectra[0], spectra[1], frame.m_Chain.Combined(), frame.m_Chain.Coherence(),
-                                 float(first) / kRate);
+            read = ReadWaveChannels(wave, first, kPoints, *RecordsOf(frame).m_Chain.Block(0),
+                                    *RecordsOf(frame).m_Chain.Block(1));
+            for (int c = 0; c < 2; ++c) ConvertBlockToFloat(spectra[c], RecordsOf(frame).m_Chain.Block(c));
+            frame.ComputeSpectra(spectra[0], spectra[1], RecordsOf(frame).m_Chain.Combined(),
+                                 RecordsOf(frame).m_Chain.Coherence(), float(first) / kRate);
         }
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cpuSeconds = ProcessCpuSeconds() - cpuStart;
     result.blocks = blocks;
-    result.coherence = frame.m_Chain.Coherence()->m_pAvgPower[kCheckBin];
+    result.coherence = RecordsOf(frame).m_Chain.Coherence()->m_pAvgPower[kCheckBin];
     result.ok = read;
     return result;
 }

@@ -21,6 +21,7 @@
 #include "ChainFixture.h"
 #include "WaveHeader.h"
 #include "platform/core/FixedText.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -71,28 +72,29 @@ void BM_PostProcessRun(benchmark::State& state) {
         state.PauseTiming();
         auto frame = std::make_unique<CMainFrame>();
         bench::Configure(*frame, {points, processing, 0, 1});
-        frame->m_FftSettings.OverlapPercent = 50;
-        frame->m_OperatingMode = kModePostProcess;
-        frame->m_FileIo.WaveFileMode = mode;
-        frame->m_Calibration[0].IsEnabled = frame->m_Calibration[1].IsEnabled = 0;
-        SetFixedText(frame->m_OpenFileName, file);
+        RecordsOf(*frame).m_FftSettings.OverlapPercent = 50;
+        RecordsOf(*frame).m_OperatingMode = kModePostProcess;
+        RecordsOf(*frame).m_FileIo.WaveFileMode = mode;
+        RecordsOf(*frame).m_Calibration[0].IsEnabled = RecordsOf(*frame).m_Calibration[1].IsEnabled = 0;
+        SetFixedText(RecordsOf(*frame).m_OpenFileName, file);
         if (!frame->OpenWaveFileForPostProcessing()) {
             state.SkipWithError("the wave did not open");
             break;
         }
-        frame->m_FftSettings.ChannelProcessing = int16_t(processing);
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = int16_t(processing);
         frame->StartPostProcessing();
         frame->KillTimer(kAcquisitionTimer);  // the steps run back to back here
         const uint32_t minuteFrames = 60 * kRate;
         firstMinuteMb = 0.0;
         state.ResumeTiming();
-        while (frame->m_Run.m_bRunning) {
+        while (RecordsOf(*frame).m_Run.m_bRunning) {
             frame->ProcessNextFileBlock();
-            if (firstMinuteMb == 0.0 && frame->m_pWaveFile->GetPosition() >= minuteFrames) firstMinuteMb = ResidentMb();
+            if (firstMinuteMb == 0.0 && RecordsOf(*frame).m_pWaveFile->GetPosition() >= minuteFrames)
+                firstMinuteMb = ResidentMb();
         }
         state.PauseTiming();
         endMb = ResidentMb();
-        blocks += frame->m_Run.m_BlocksAnalysed;
+        blocks += RecordsOf(*frame).m_Run.m_BlocksAnalysed;
         seconds += kSeconds;
         frame.reset();
         state.ResumeTiming();

@@ -20,6 +20,7 @@
 #include "analysis/RealFft.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -51,11 +52,12 @@ void ComputeSpectra(benchmark::State& state, const bench::ChainSettings& setting
     const bool built = bench::WithChain(settings, [&](CMainFrame& frame) {
         float t = 0.0f;
         for (auto _ : state) {
-            std::memcpy(frame.m_Chain.Spectrum(0)->m_pWork, left.data(), n * sizeof(float));
-            std::memcpy(frame.m_Chain.Spectrum(1)->m_pWork, right.data(), n * sizeof(float));
+            std::memcpy(RecordsOf(frame).m_Chain.Spectrum(0)->m_pWork, left.data(), n * sizeof(float));
+            std::memcpy(RecordsOf(frame).m_Chain.Spectrum(1)->m_pWork, right.data(), n * sizeof(float));
             t += 0.1f;
-            const bool ok = frame.ComputeSpectra(frame.m_Chain.Spectrum(0), frame.m_Chain.Spectrum(1),
-                                                 frame.m_Chain.Combined(), frame.m_Chain.Coherence(), t);
+            const bool ok =
+                frame.ComputeSpectra(RecordsOf(frame).m_Chain.Spectrum(0), RecordsOf(frame).m_Chain.Spectrum(1),
+                                     RecordsOf(frame).m_Chain.Combined(), RecordsOf(frame).m_Chain.Coherence(), t);
             benchmark::DoNotOptimize(ok);
             benchmark::ClobberMemory();
         }
@@ -79,10 +81,11 @@ void BM_TwoTransformSteps(benchmark::State& state) {
     const std::vector<float> left = Noise(n, 1), right = Noise(n, 2);
     const bool built = bench::WithChain(TransferAndCoherence(n), [&](CMainFrame& frame) {
         for (auto _ : state) {
-            std::memcpy(frame.m_Chain.Spectrum(0)->m_pWork, left.data(), n * sizeof(float));
-            std::memcpy(frame.m_Chain.Spectrum(1)->m_pWork, right.data(), n * sizeof(float));
-            for (int c = 0; c < 2; ++c) frame.m_Chain.Spectrum(c)->ComputeWindowedSpectrum(*frame.m_Chain.Window(c));
-            benchmark::DoNotOptimize(frame.m_Chain.Spectrum(0)->m_pWork);
+            std::memcpy(RecordsOf(frame).m_Chain.Spectrum(0)->m_pWork, left.data(), n * sizeof(float));
+            std::memcpy(RecordsOf(frame).m_Chain.Spectrum(1)->m_pWork, right.data(), n * sizeof(float));
+            for (int c = 0; c < 2; ++c)
+                RecordsOf(frame).m_Chain.Spectrum(c)->ComputeWindowedSpectrum(*RecordsOf(frame).m_Chain.Window(c));
+            benchmark::DoNotOptimize(RecordsOf(frame).m_Chain.Spectrum(0)->m_pWork);
             benchmark::ClobberMemory();
         }
     });

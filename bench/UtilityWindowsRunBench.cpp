@@ -30,6 +30,7 @@
 #include "WaveHeader.h"
 #include "app/WindowSlot.h"
 #include "platform/core/FixedText.h"
+#include "support/FrameRecordsAccess.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/TLeqEngine.h"
 #include "wavedata/SampleForm.h"
@@ -93,16 +94,16 @@ void BM_PostProcessWithUtilityWindows(benchmark::State& state) {
         state.PauseTiming();
         auto frame = std::make_unique<CMainFrame>();
         bench::Configure(*frame, {8192, 2, 0, 1});
-        frame->m_FftSettings.OverlapPercent = 50;
-        frame->m_OperatingMode = kModePostProcess;
-        frame->m_FileIo.WaveFileMode = kWaveFileOnDisk;
-        frame->m_Calibration[0].IsEnabled = frame->m_Calibration[1].IsEnabled = 0;
-        SetFixedText(frame->m_OpenFileName, file);
+        RecordsOf(*frame).m_FftSettings.OverlapPercent = 50;
+        RecordsOf(*frame).m_OperatingMode = kModePostProcess;
+        RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileOnDisk;
+        RecordsOf(*frame).m_Calibration[0].IsEnabled = RecordsOf(*frame).m_Calibration[1].IsEnabled = 0;
+        SetFixedText(RecordsOf(*frame).m_OpenFileName, file);
         if (!frame->OpenWaveFileForPostProcessing()) {
             state.SkipWithError("the wave did not open");
             break;
         }
-        frame->m_FftSettings.ChannelProcessing = 2;
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = 2;
         if (windows == kLeqOnly) frame->ToggleUtilityWindow(kSlotLeq);
         if (windows == kEvery)
             for (WindowSlot slot : kEveryUtility) frame->ToggleUtilityWindow(slot);
@@ -110,7 +111,7 @@ void BM_PostProcessWithUtilityWindows(benchmark::State& state) {
         frame->KillTimer(kAcquisitionTimer);  // the steps run back to back here
         const auto start = std::chrono::steady_clock::now();
         state.ResumeTiming();
-        while (frame->m_Run.m_bRunning) frame->ProcessNextFileBlock();
+        while (RecordsOf(*frame).m_Run.m_bRunning) frame->ProcessNextFileBlock();
         state.PauseTiming();
         runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         audio += kSeconds;
@@ -145,16 +146,18 @@ void BM_LeqSpectraOfTheRun(benchmark::State& state) {
     bench::ScratchRoot root;
     CMainFrame frame;
     bench::Configure(frame, {8192, 2, 0, 1});
-    frame.m_FftSettings.OverlapPercent = 50;
-    frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
+    RecordsOf(frame).m_FftSettings.OverlapPercent = 50;
+    RecordsOf(frame).m_Calibration[0].IsEnabled = RecordsOf(frame).m_Calibration[1].IsEnabled = 0;
     std::unique_ptr<TLeqEngine> engines[2];
     std::unique_ptr<TSampleBlock> blocks[2];
     std::mt19937 random(99);
     std::uniform_real_distribution<double> noise(-8000.0, 8000.0);
     for (int c = 0; c < 2; ++c) {
-        engines[c] = std::make_unique<TLeqEngine>(frame.m_LeqSettings, frame.m_Scaling[c], frame.m_Calibration[c], 1.0f,
-                                                  frame.m_FftSettings);
-        blocks[c] = std::make_unique<TSampleBlock>(TLeqEngine::kBlockSize, frame.m_FftSettings.Format, 1, false);
+        engines[c] =
+            std::make_unique<TLeqEngine>(RecordsOf(frame).m_LeqSettings, RecordsOf(frame).m_Scaling[c],
+                                         RecordsOf(frame).m_Calibration[c], 1.0f, RecordsOf(frame).m_FftSettings);
+        blocks[c] =
+            std::make_unique<TSampleBlock>(TLeqEngine::kBlockSize, RecordsOf(frame).m_FftSettings.Format, 1, false);
         for (uint32_t i = 0; i < TLeqEngine::kBlockSize; ++i)
             EncodeSampleClipped(blocks[c]->GetSamplePointer(i), blocks[c]->m_Format,
                                 noise(random) + blocks[c]->m_Format.ZeroLevel);

@@ -13,6 +13,7 @@
 #include "WaveHeader.h"
 #include "platform/core/FixedText.h"
 #include "plots/TSpectrogram.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -51,15 +52,15 @@ public:
 std::unique_ptr<CMainFrame> FrameWithWave() {
     auto frame = std::make_unique<CMainFrame>();
     bench::Configure(*frame, {8192, 2, 0, 1});
-    frame->m_FftSettings.OverlapPercent = 75;
-    frame->m_FftSettings.IndependentScalingAndCalibration = 0;
-    frame->m_OperatingMode = kModePostProcess;
-    frame->m_FileIo.WaveFileMode = kWaveFileInRam;
-    frame->m_Calibration[0].IsEnabled = frame->m_Calibration[1].IsEnabled = 0;
-    SetFixedText(frame->m_OpenFileName, TenMinuteFile());
+    RecordsOf(*frame).m_FftSettings.OverlapPercent = 75;
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 0;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileInRam;
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = RecordsOf(*frame).m_Calibration[1].IsEnabled = 0;
+    SetFixedText(RecordsOf(*frame).m_OpenFileName, TenMinuteFile());
     if (!frame->OpenWaveFileForPostProcessing()) return nullptr;
-    frame->m_ViewFactories = {};  // the analyses open no views of their own
-    frame->m_FftSettings.Format = frame->m_pWaveFile->m_Format;
+    RecordsOf(*frame).m_ViewFactories = {};  // the analyses open no views of their own
+    RecordsOf(*frame).m_FftSettings.Format = RecordsOf(*frame).m_pWaveFile->m_Format;
     frame->SetupProcessingChain();
     if (!bench::ChainBuilt(*frame, false)) return nullptr;
     return frame;
@@ -87,9 +88,9 @@ void OnFreshFrame(benchmark::State& state, Job job) {
 void BM_RebuildSpectrogram(benchmark::State& state) {
     WindowlessSpectrogram view;
     OnFreshFrame(state, [&view](CMainFrame& frame) {
-        frame.m_Views.m_pSpectrogram[0] = &view;
+        RecordsOf(frame).m_Views.m_pSpectrogram[0] = &view;
         frame.RebuildSpectrogramFromWave(0.0f, float(kSeconds), 0, false);
-        frame.m_Views.m_pSpectrogram[0] = nullptr;
+        RecordsOf(frame).m_Views.m_pSpectrogram[0] = nullptr;
     });
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-PlotOptionsCopies CopyOfPlotRecords(const CMainFrame& f) {
+PlotOptionsCopies CopyOfPlotRecords(const FrameRecords& f) {
     PlotOptionsCopies copies;
     copies.series = f.m_SeriesOpts;
     for (int channel = 0; channel < 2; ++channel) {

@@ -91,7 +91,7 @@ void ToggleChannelViews(CMainFrame& f, View* (&views)[2], void (CMainFrame::*ope
         if (views[1]) (f.*close)(1);
     } else {
         (f.*open)(0);
-        const FftSettings& fft = f.m_FftSettings;
+        const FftSettings& fft = f.GetFftSettings();
         if (fft.IndependentScalingAndCalibration && fft.Format.NumChannels == 2 &&
             (fft.ChannelProcessing == kRightChannelOnly || fft.ChannelProcessing == kBothChannels))
             (f.*open)(1);
@@ -132,8 +132,8 @@ namespace {
 // The title of a kind's view of a channel: suffixed when both channels have views of their own.
 std::string ViewTitle(const CMainFrame& f, const ViewKind& kind, int channel) {
     std::string title = kind.title;
-    if (kind.slot != kSlotTimeSeries && f.m_FftSettings.IndependentScalingAndCalibration &&
-        f.m_FftSettings.ChannelProcessing == kBothChannels)
+    if (kind.slot != kSlotTimeSeries && f.GetFftSettings().IndependentScalingAndCalibration &&
+        f.GetFftSettings().ChannelProcessing == kBothChannels)
         title += channel == 0 ? " - Left" : " - Right";
     return title;
 }
@@ -163,20 +163,21 @@ View* CreateView(CMainFrame& f, View*& pointer, View* view, const ViewKind& kind
 void FinishOpening(CMainFrame& f, TPlotBase& view, bool maximized) {
     if (maximized && view.Window()) view.Window()->OuterWindow()->showMaximized();
     f.UpdateViewMenuChecks();
-    if (f.m_pToolbar2) f.m_pToolbar2->UpdateButtonStates();
+    f.RefreshSecondaryToolbar();
 }
 
 // What a phase, spectrogram or 3-D surface view of a channel draws: the channel's spectra,
 // copies of the frame's settings and the channel's scaling, and the channel's records.
 template <class Settings>
-ChannelViewBinding<Settings> ChannelViewBindingOf(CMainFrame& f, int channel, Settings& settings) {
+ChannelViewBinding<Settings> ChannelViewBindingOf(CMainFrame& f, int channel, Settings& settings,
+                                                  MarkerSettings& markers) {
     ChannelViewBinding<Settings> b;
     b.spectrum = f.GetViewSpectralData(channel);
     b.secondSpectrum = f.GetViewSecondarySpectralData(channel);
     b.channel = channel;
-    b.fft = f.m_FftSettings;
-    b.scaling = f.m_Scaling[channel];
-    b.markers = &f.m_Markers[channel];
+    b.fft = f.GetFftSettings();
+    b.scaling = f.GetScaling(channel);
+    b.markers = &markers;
     b.settings = &settings;
     return b;
 }
@@ -199,7 +200,7 @@ namespace {
 // Whether a channel view of the frame may open now.
 bool MayOpenChannelView(const CMainFrame& f, const TPlotBase* open, int channel) {
     if (open || !IsValidChannel(channel)) return false;
-    if (channel == 1 && !f.m_FftSettings.IndependentScalingAndCalibration) return false;
+    if (channel == 1 && !f.GetFftSettings().IndependentScalingAndCalibration) return false;
     return f.IsChannelViewAllowed(channel);
 }
 
@@ -274,12 +275,13 @@ namespace {
 // to copies of the frame's settings and to the channel's own record.
 template <class View, class Settings>
 void OpenCopyView(CMainFrame& f, View*& pointer, const std::function<View*(FrameActions&, int)>& factory,
-                  const ViewKind& kind, int channel, Settings& settings) {
+                  const ViewKind& kind, int channel, Settings& settings, MarkerSettings& markers) {
     if (!MayOpenChannelView(f, pointer, channel) || !factory) return;
     bool maximized = false;
     View* view = CreateView<View>(
         f, pointer, factory(f, channel), kind, channel,
-        [&f, channel, &settings](View& v) { v.Bind(ChannelViewBindingOf(f, channel, settings)); }, maximized);
+        [&f, channel, &settings, &markers](View& v) { v.Bind(ChannelViewBindingOf(f, channel, settings, markers)); },
+        maximized);
     if (view) FinishOpening(f, *view, maximized);
 }
 
@@ -287,19 +289,20 @@ void OpenCopyView(CMainFrame& f, View*& pointer, const std::function<View*(Frame
 
 void CMainFrame::OpenPhaseView(int channel) {
     if (!IsValidChannel(channel)) return;
-    OpenCopyView(*this, m_Views.m_pPhasePlot[channel], m_ViewFactories.phase, kPhaseKind, channel, m_PhaseOpts[channel]);
+    OpenCopyView(*this, m_Views.m_pPhasePlot[channel], m_ViewFactories.phase, kPhaseKind, channel, m_PhaseOpts[channel],
+                 m_Markers[channel]);
 }
 
 void CMainFrame::OpenSpectrogramView(int channel) {
     if (!IsValidChannel(channel)) return;
     OpenCopyView(*this, m_Views.m_pSpectrogram[channel], m_ViewFactories.spectrogram, kSpectrogramKind, channel,
-                 m_SpectrogramOpts[channel]);
+                 m_SpectrogramOpts[channel], m_Markers[channel]);
 }
 
 void CMainFrame::OpenSurfaceView(int channel) {
     if (!IsValidChannel(channel)) return;
     OpenCopyView(*this, m_Views.m_pSurfacePlot[channel], m_ViewFactories.surface, kSurfaceKind, channel,
-                 m_SurfaceOpts[channel]);
+                 m_SurfaceOpts[channel], m_Markers[channel]);
 }
 
 // ---- closing
@@ -317,7 +320,7 @@ void CloseView(CMainFrame& f, View*& pointer, WindowSlot slot, int channel) {
         delete view;
     }
     f.UpdateViewMenuChecks();
-    if (f.m_pToolbar2) f.m_pToolbar2->UpdateButtonStates();
+    f.RefreshSecondaryToolbar();
 }
 
 }  // namespace

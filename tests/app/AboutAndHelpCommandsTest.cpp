@@ -12,7 +12,6 @@
 #include <string>
 
 #include "app/CAboutDialog.h"
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "app/ScriptedDialogs.h"
 #include "platform/core/FixedText.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ProgramLauncher.h"
 #include "support/FakeTimerService.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/HelpRecorder.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(AboutAndHelpCommandsTest, TheAboutBoxShowsItsButtonsAndRestartsTheServerAfter100MsAndStaysUntilOk) {
     frame = std::make_unique<CMainFrame>();
-    frame->m_DdeServer.PeakSearchLowHz = 100.0f;  // a server start sets the band back to 0
+    RecordsOf(*frame).m_DdeServer.PeakSearchLowHz = 100.0f;  // a server start sets the band back to 0
     dialogs.Queue([&](QDialog& dialog) {
         QWidget* logo = platform::FindControl(&dialog, CAboutDialog::kLogoButton);
         EXPECT_NE(logo, nullptr);
@@ -72,11 +72,11 @@ TEST_F(AboutAndHelpCommandsTest, TheAboutBoxShowsItsButtonsAndRestartsTheServerA
         EXPECT_FALSE(Shown(dialog, CAboutDialog::kGettingStartedButton));
         clock.Advance(99);
         EXPECT_FALSE(Shown(dialog, CAboutDialog::kOkButton));
-        EXPECT_EQ(frame->m_DdeServer.PeakSearchLowHz, 100.0f);
+        EXPECT_EQ(RecordsOf(*frame).m_DdeServer.PeakSearchLowHz, 100.0f);
         clock.Advance(1);
         EXPECT_TRUE(Shown(dialog, CAboutDialog::kOkButton));
         EXPECT_TRUE(Shown(dialog, CAboutDialog::kGettingStartedButton));
-        EXPECT_EQ(frame->m_DdeServer.PeakSearchLowHz, 0.0f) << "the server was started again";
+        EXPECT_EQ(RecordsOf(*frame).m_DdeServer.PeakSearchLowHz, 0.0f) << "the server was started again";
         clock.Advance(10000);
         EXPECT_EQ(dialog.result(), 0) << "from the Help menu the box stays open";
         return ScriptedDialogs::Press(CAboutDialog::kOkButton)(dialog);
@@ -87,7 +87,7 @@ TEST_F(AboutAndHelpCommandsTest, TheAboutBoxShowsItsButtonsAndRestartsTheServerA
 
 TEST_F(AboutAndHelpCommandsTest, TheSplashClosesAt2100MsAndAStartByTheBusShowsNone) {
     frame = std::make_unique<CMainFrame>();
-    frame->m_bShowSplash = 1;
+    RecordsOf(*frame).m_bShowSplash = 1;
     int resultAt2099 = -1;
     dialogs.Queue([&](QDialog& dialog) {
         clock.Advance(2099);
@@ -102,8 +102,8 @@ TEST_F(AboutAndHelpCommandsTest, TheSplashClosesAt2100MsAndAStartByTheBusShowsNo
 
     dialogs.titles.clear();
     frame = std::make_unique<CMainFrame>();
-    frame->m_bShowSplash = 1;
-    frame->m_CommandLine.startedByBus = true;
+    RecordsOf(*frame).m_bShowSplash = 1;
+    RecordsOf(*frame).m_CommandLine.startedByBus = true;
     ASSERT_TRUE(frame->CreateFrameWindow());
     EXPECT_TRUE(dialogs.titles.empty());
 }
@@ -133,7 +133,7 @@ TEST_F(AboutAndHelpCommandsTest, DocumentsOpenAsOneArgumentAndTheWebSiteComesFro
     frame->OnCommand(57835);
     EXPECT_EQ(opener.Calls(1), (std::vector<std::vector<std::string>>{{docs + "/readme.txt"}}));
 
-    const std::string ini(FixedText(frame->m_InstallIniPath));
+    const std::string ini(FixedText(RecordsOf(*frame).m_InstallIniPath));
     frame->OnCommand(57836);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"No web site address is set in " + ini + "."});
     WriteFile(ini, "[Install]\r\nWindowsInstall=0\r\nWebSite=https://example.org/quorvex\r\n");
@@ -155,7 +155,7 @@ TEST_F(AboutAndHelpCommandsTest, DocumentsOpenAsOneArgumentAndTheWebSiteComesFro
 TEST_F(AboutAndHelpCommandsTest, DocumentsAndTheWebSiteSayWhenNoOpenerCanBeStarted) {
     frame = std::make_unique<CMainFrame>();
     testing_support::ScriptedMessageBoxPresenter boxes;
-    const std::string ini(FixedText(frame->m_InstallIniPath));
+    const std::string ini(FixedText(RecordsOf(*frame).m_InstallIniPath));
     WriteFile(ini, "[Install]\r\nWindowsInstall=0\r\nWebSite=https://example.org/quorvex\r\n");
     const char* path = std::getenv("PATH");
     const std::string saved = path ? path : "";

@@ -17,11 +17,12 @@
 #include "analysis/TSpectralData.h"
 #include "app/DataPaths.h"
 #include "app/InputRunFixture.h"
-#include "app/TestFiles.h"
 #include "app/ScriptedModuleLink.h"
+#include "app/TestFiles.h"
 #include "audio/RingTestSupport.h"
 #include "audio/TDaqDevice.h"
 #include "platform/core/FixedText.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/SmallFileSystem.h"
 #include "wavedata/SharedUtilities.h"
 #include "wavedata/TSampleBlock.h"
@@ -42,11 +43,11 @@ class AcquisitionPollTest : public InputRunFixture {
 protected:
     void SetUp() override {
         InputRunFixture::SetUp();
-        frame->m_FftSettings.OverlapPercent = 50;  // blocks a hop of two capture buffers apart
+        RecordsOf(*frame).m_FftSettings.OverlapPercent = 50;  // blocks a hop of two capture buffers apart
         // Every step that gets as far as its refreshes counts; with a steady input it takes 10 ms
         // of the test clock, in which the device captures two more buffers (512 frames, a little
         // more than 10 ms at 48000 Hz), so that the next step finds a new block.
-        frame->m_DdeServer.AfterPostAll = [this] {
+        RecordsOf(*frame).m_DdeServer.AfterPostAll = [this] {
             if (steps++ == 0 && firstStepMs == 0) firstStepMs = clock.Now();
             lastStepMs = clock.Now();
             if (steady) Feed();
@@ -65,7 +66,7 @@ protected:
     // frame.
     void Start() {
         frame->StartInput();
-        ASSERT_EQ(frame->m_Run.m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
+        ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
         Deliver(8);
     }
     // One tick of timer 101; the steps it took.
@@ -78,7 +79,7 @@ protected:
     // whose steps read nothing is followed by 10 ms more of input.
     void RunTicks(int ticks) {
         steady = true;
-        for (int i = 0; i < ticks && frame->m_Run.m_bRunning; ++i)
+        for (int i = 0; i < ticks && RecordsOf(*frame).m_Run.m_bRunning; ++i)
             if (Tick() == 0) Feed();
     }
     long long Interval() const { return timers.IntervalOf(kAcquisitionTimer); }
@@ -86,11 +87,11 @@ protected:
     // first sample goes to `starts`: the device numbers its frames, so it is the block's first
     // frame.
     void RecordBlockStarts(std::vector<float>& starts) {
-        frame->m_DdeServer.AfterPostAll = [this, &starts] {
+        RecordsOf(*frame).m_DdeServer.AfterPostAll = [this, &starts] {
             ++steps;
             clock.Advance(1);
-            if (starts.size() < size_t(frame->m_Run.m_BlocksAnalysed))
-                starts.push_back(frame->m_Chain.Block(0)->ReadSample(0, false));
+            if (starts.size() < size_t(RecordsOf(*frame).m_Run.m_BlocksAnalysed))
+                starts.push_back(RecordsOf(*frame).m_Chain.Block(0)->ReadSample(0, false));
         };
     }
     // Moves the test clock on to the next `ms` after midnight (it starts at midnight, at its
@@ -114,21 +115,21 @@ TEST_F(AcquisitionPollTest, TheIntervalGrowsWithoutDataAndATickStepsWhileBlocksC
         EXPECT_EQ(Tick(), 1);
         EXPECT_EQ(Interval(), 20);
     }
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 0);
 
     // A steady input: a block at every step, 10 ms each, until more than 100 ms are spent.
     Deliver(8);
     steady = true;
     EXPECT_EQ(Tick(), 11);
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 11);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 11);
     EXPECT_EQ(Interval(), 10);
 
     // A stop inside the loop (the block limit, three blocks on) leaves the timer unarmed.
-    frame->m_RunControl.Mode = kRunForFftBlocks;
-    frame->m_RunControl.LimitFFT = 14;
+    RecordsOf(*frame).m_RunControl.Mode = kRunForFftBlocks;
+    RecordsOf(*frame).m_RunControl.LimitFFT = 14;
     EXPECT_EQ(Tick(), 3);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 14);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 14);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
 }
 
@@ -163,7 +164,7 @@ TEST_F(AcquisitionPollTest, AStepAnalysesEachHopOfNewFramesOnceInOrder) {
     firsts.clear();
     Start();
     EXPECT_EQ(Tick(), 2);
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 1);
     EXPECT_EQ(firsts, (std::vector<float>{1024}));
 }
 
@@ -177,7 +178,7 @@ TEST_F(AcquisitionPollTest, TheBlocksOfARunStepByTheOverlapsHop) {
     };
     for (const Case c : {Case{0, 1024}, Case{50, 512}, Case{75, 256}, Case{99, 10}}) {
         SCOPED_TRACE(c.overlap);
-        frame->m_FftSettings.OverlapPercent = c.overlap;
+        RecordsOf(*frame).m_FftSettings.OverlapPercent = c.overlap;
         std::vector<float> firsts;
         RecordBlockStarts(firsts);
         Start();
@@ -211,15 +212,15 @@ TEST_F(AcquisitionPollTest, APollThatFellARingBehindResumesWithTheNewestBlock) {
 // A linear average of 4 blocks in Real Time averages four different blocks of a ramp, one a
 // hop (two capture buffers), not four copies of the newest one.
 TEST_F(AcquisitionPollTest, AnAverageOfFourBlocksAveragesFourDistinctBlocks) {
-    frame->m_FftSettings.AverageType = 1;  // linear
-    frame->m_FftSettings.AverageBlocks = 4;
-    frame->m_FftSettings.ChannelProcessing = 0;  // the left channel alone
+    RecordsOf(*frame).m_FftSettings.AverageType = 1;  // linear
+    RecordsOf(*frame).m_FftSettings.AverageBlocks = 4;
+    RecordsOf(*frame).m_FftSettings.ChannelProcessing = 0;  // the left channel alone
     std::vector<std::vector<float>> live;
-    frame->m_DdeServer.AfterPostAll = [&] {
+    RecordsOf(*frame).m_DdeServer.AfterPostAll = [&] {
         ++steps;
         clock.Advance(1);
-        const TSpectralData& spectrum = *frame->m_Chain.Spectrum(0);
-        if (live.size() < size_t(frame->m_Run.m_BlocksAnalysed))
+        const TSpectralData& spectrum = *RecordsOf(*frame).m_Chain.Spectrum(0);
+        if (live.size() < size_t(RecordsOf(*frame).m_Run.m_BlocksAnalysed))
             live.emplace_back(spectrum.m_pLivePower, spectrum.m_pLivePower + spectrum.m_NumBins);
     };
     Start();
@@ -227,12 +228,12 @@ TEST_F(AcquisitionPollTest, AnAverageOfFourBlocksAveragesFourDistinctBlocks) {
         Tick();
         Deliver(2);
     }
-    ASSERT_EQ(frame->m_Run.m_BlocksAnalysed, 4);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 4);
     ASSERT_EQ(live.size(), 4u);
     for (size_t a = 0; a < live.size(); ++a)
         for (size_t b = a + 1; b < live.size(); ++b) EXPECT_NE(live[a], live[b]) << a << " " << b;
     // The averaged power is their mean (the DC bin, which the ramp's offset moves, and a few more).
-    const TSpectralData& spectrum = *frame->m_Chain.Spectrum(0);
+    const TSpectralData& spectrum = *RecordsOf(*frame).m_Chain.Spectrum(0);
     for (uint32_t k : {0u, 1u, 2u, 10u, 100u}) {
         SCOPED_TRACE(k);
         const double mean = (double(live[0][k]) + live[1][k] + live[2][k] + live[3][k]) / 4.0;
@@ -241,12 +242,12 @@ TEST_F(AcquisitionPollTest, AnAverageOfFourBlocksAveragesFourDistinctBlocks) {
 }
 
 TEST_F(AcquisitionPollTest, TheBlockLimitStopsAfterExactlyItsBlocks) {
-    frame->m_RunControl.Mode = kRunForFftBlocks;
-    frame->m_RunControl.LimitFFT = 100;
+    RecordsOf(*frame).m_RunControl.Mode = kRunForFftBlocks;
+    RecordsOf(*frame).m_RunControl.LimitFFT = 100;
     Start();
     RunTicks(1000);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 100);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 100);
 }
 
 // Steps come every 10 ms from the first one on: the one at 10.15 s stops the input, the last
@@ -259,55 +260,55 @@ TEST_F(AcquisitionPollTest, TheTimeLimitStopsAtTheFirstStepPastItOnTheMonotonicC
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         AdvanceToTimeOfDay(row.timeOfDayMs);
-        frame->m_RunControl.Mode = kRunForSeconds;
-        frame->m_RunControl.LimitSeconds = 10.0f;
+        RecordsOf(*frame).m_RunControl.Mode = kRunForSeconds;
+        RecordsOf(*frame).m_RunControl.LimitSeconds = 10.0f;
         firstStepMs = lastStepMs = 0;
         Start();
         RunTicks(1000);
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
         EXPECT_EQ(lastStepMs - firstStepMs, 10140u);
-        EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 1015);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 1015);
     }
 }
 
 TEST_F(AcquisitionPollTest, TheTimeLimitWaitsForABlock) {
-    frame->m_RunControl.Mode = kRunForSeconds;
-    frame->m_RunControl.LimitSeconds = 10.0f;
+    RecordsOf(*frame).m_RunControl.Mode = kRunForSeconds;
+    RecordsOf(*frame).m_RunControl.LimitSeconds = 10.0f;
     frame->StartInput();
     // 12 s without data: the limit has passed but nothing was analysed.
     for (int tick = 0; tick < 600; ++tick) {
         Tick();
         clock.Advance(20);
     }
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 0);
     // The first block is analysed, the next step stops.
     Deliver(8);
     RunTicks(10);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 1);
 }
 
 TEST_F(AcquisitionPollTest, AStartDelayReadsNoBlockUntilItHasPassedThenTheRecordingBegins) {
-    frame->m_RunControl.bEnableRunDelay = 1;
-    frame->m_RunControl.RunDelaySeconds = 2.0f;
+    RecordsOf(*frame).m_RunControl.bEnableRunDelay = 1;
+    RecordsOf(*frame).m_RunControl.RunDelaySeconds = 2.0f;
     Start();
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
     const uint64_t start = clock.Now();
     while (clock.Now() - start < 1990) {
         EXPECT_EQ(Tick(), 0);
         EXPECT_EQ(Interval(), 20);
         Feed();
     }
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 0);
-    EXPECT_EQ(frame->m_pWaveFile->m_bPaused, 1);
-    EXPECT_EQ(frame->m_pWaveFile->GetLength(), 0u);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_bPaused, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetLength(), 0u);
     Feed();  // 2 s
     steady = true;
     EXPECT_GT(Tick(), 0);
-    EXPECT_GT(frame->m_Run.m_BlocksAnalysed, 0);
-    EXPECT_EQ(frame->m_pWaveFile->m_bPaused, 0);
-    EXPECT_GT(frame->m_pWaveFile->GetLength(), 0u);
+    EXPECT_GT(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_bPaused, 0);
+    EXPECT_GT(RecordsOf(*frame).m_pWaveFile->GetLength(), 0u);
 }
 
 // A rising ramp crosses the 25 % level once every 32768 frames (64 steps).
@@ -323,22 +324,22 @@ TEST_F(AcquisitionPollTest, TriggerModesStopAfterTheFirstTriggerRearmOrRunFree) 
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);
-        frame->m_Trigger = TriggerSettings{};  // a level trigger on the left input, rising, no delay
-        frame->m_Trigger.Enable = 1;
-        frame->m_Trigger.Threshold = 25.0f;
-        frame->m_Trigger.Mode = row.mode;
+        RecordsOf(*frame).m_Trigger = TriggerSettings{};  // a level trigger on the left input, rising, no delay
+        RecordsOf(*frame).m_Trigger.Enable = 1;
+        RecordsOf(*frame).m_Trigger.Threshold = 25.0f;
+        RecordsOf(*frame).m_Trigger.Mode = row.mode;
         Start();
         RunTicks(300);
-        EXPECT_EQ(frame->m_Run.m_bRunning, row.running ? 1 : 0);
-        EXPECT_GE(frame->m_Run.m_TriggerCount, 1);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, row.running ? 1 : 0);
+        EXPECT_GE(RecordsOf(*frame).m_Run.m_TriggerCount, 1);
         if (row.blockPerTrigger) {
-            EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, frame->m_Run.m_TriggerCount);
+            EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, RecordsOf(*frame).m_Run.m_TriggerCount);
         } else {
-            EXPECT_EQ(frame->m_Run.m_TriggerCount, 1);
-            EXPECT_GT(frame->m_Run.m_BlocksAnalysed, 100);
+            EXPECT_EQ(RecordsOf(*frame).m_Run.m_TriggerCount, 1);
+            EXPECT_GT(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 100);
         }
         if (row.mode == kTriggerModeRunOnce) {
-            EXPECT_EQ(frame->m_Run.m_TriggerCount, 1);
+            EXPECT_EQ(RecordsOf(*frame).m_Run.m_TriggerCount, 1);
         }
         frame->StopInput();
     }
@@ -346,18 +347,18 @@ TEST_F(AcquisitionPollTest, TriggerModesStopAfterTheFirstTriggerRearmOrRunFree) 
 
 // An 8-bit ramp spans the whole range in every block: each block is overloaded.
 TEST_F(AcquisitionPollTest, AnOverloadedBlockIsNotConvertedWhenOverloadsAreExcluded) {
-    frame->m_FftSettings.Format.Set(48000, 1, 1, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 1, false);
     for (const uint8_t exclude : {0, 1}) {
         SCOPED_TRACE(int(exclude));
-        frame->m_FftSettings.ExcludeOverloadFlag = exclude;
+        RecordsOf(*frame).m_FftSettings.ExcludeOverloadFlag = exclude;
         Start();
-        TSpectralData& spectrum = *frame->m_Chain.Spectrum(0);
-        const uint32_t points = uint32_t(frame->m_FftSettings.FFTsize);
+        TSpectralData& spectrum = *RecordsOf(*frame).m_Chain.Spectrum(0);
+        const uint32_t points = uint32_t(RecordsOf(*frame).m_FftSettings.FFTsize);
         std::fill(spectrum.m_pWork, spectrum.m_pWork + points, 0.0f);
         steady = true;
         EXPECT_GT(Tick(), 0);
-        EXPECT_EQ(frame->m_Chain.Block(0)->PeakAbsolute(), 100);
-        EXPECT_EQ(frame->m_Chain.Block(0)->m_Peak, 128.0f);  // the running peak rises either way
+        EXPECT_EQ(RecordsOf(*frame).m_Chain.Block(0)->PeakAbsolute(), 100);
+        EXPECT_EQ(RecordsOf(*frame).m_Chain.Block(0)->m_Peak, 128.0f);  // the running peak rises either way
         const bool transformedSamples =
             std::any_of(spectrum.m_pWork, spectrum.m_pWork + points, [](float v) { return v != 0.0f; });
         EXPECT_EQ(transformedSamples, exclude == 0);
@@ -371,26 +372,26 @@ TEST_F(AcquisitionPollTest, PostProcessStepsAtItsUpdateIntervalHeldTo10To10000Ms
         int32_t ms;
         long long interval;
     } rows[] = {{0, 500, 10}, {1, 5, 10}, {1, 250, 250}, {1, 20000, 10000}};
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     // A run on a wave of silence long enough for every tick to analyse a block.
     constexpr uint32_t kFrames = 1u << 20;
-    auto* wave = new TWaveFile(kFrames, frame->m_FftSettings.Format, "");
+    auto* wave = new TWaveFile(kFrames, RecordsOf(*frame).m_FftSettings.Format, "");
     wave->FillZero(0, kFrames);
     wave->Seek(0);
-    frame->m_pWaveFile = wave;
-    frame->m_FftSettings.ChannelProcessing = 0;  // as a mono wave sets it
+    RecordsOf(*frame).m_pWaveFile = wave;
+    RecordsOf(*frame).m_FftSettings.ChannelProcessing = 0;  // as a mono wave sets it
     frame->SetupProcessingChain();
-    frame->m_Run.m_bRunning = 1;
+    RecordsOf(*frame).m_Run.m_bRunning = 1;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.ms);
-        frame->m_RunControl.bUpdateIntervalFlag = row.flag;
-        frame->m_RunControl.UpdateIntervalMilliseconds = row.ms;
-        const int32_t blocks = frame->m_Run.m_BlocksAnalysed;
+        RecordsOf(*frame).m_RunControl.bUpdateIntervalFlag = row.flag;
+        RecordsOf(*frame).m_RunControl.UpdateIntervalMilliseconds = row.ms;
+        const int32_t blocks = RecordsOf(*frame).m_Run.m_BlocksAnalysed;
         steps = 0;
 
         frame->OnTimer(kAcquisitionTimer);
         EXPECT_EQ(steps, 1);  // one block a tick
-        EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, blocks + 1);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, blocks + 1);
         EXPECT_EQ(Interval(), row.interval);
     }
     frame->StopPostProcessing();
@@ -402,26 +403,26 @@ TEST_F(AcquisitionPollTest, PostProcessStepsAtItsUpdateIntervalHeldTo10To10000Ms
 TEST_F(AcquisitionPollTest, TheDeviceChangeTimerDropsIdlePortsAndTheModulesCachedSettings) {
     ScriptedModuleLink module;
     frame->ConnectDaqModule();
-    ASSERT_NE(frame->m_pDaqDevice, nullptr);
-    ASSERT_TRUE(frame->m_pDaqDevice->WriteInputConfig({0x0100, 0}, 0, 0, 1));
-    ASSERT_NE(frame->m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
+    ASSERT_NE(RecordsOf(*frame).m_pDaqDevice, nullptr);
+    ASSERT_TRUE(RecordsOf(*frame).m_pDaqDevice->WriteInputConfig({0x0100, 0}, 0, 0, 1));
+    ASSERT_NE(RecordsOf(*frame).m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
 
     frame->CreateSoundPorts();
     Start();
-    TSoundInput* input = frame->m_SoundPorts.Input();
+    TSoundInput* input = RecordsOf(*frame).m_SoundPorts.Input();
     frame->OnTimer(kDeviceChangeTimer);
-    EXPECT_EQ(frame->m_SoundPorts.Input(), input);
-    EXPECT_NE(frame->m_SoundPorts.Output(), nullptr);
-    EXPECT_NE(frame->m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
+    EXPECT_EQ(RecordsOf(*frame).m_SoundPorts.Input(), input);
+    EXPECT_NE(RecordsOf(*frame).m_SoundPorts.Output(), nullptr);
+    EXPECT_NE(RecordsOf(*frame).m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
 
     frame->StopInput();
     frame->OnTimer(kDeviceChangeTimer);
-    EXPECT_EQ(frame->m_SoundPorts.Input(), nullptr);
-    EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
-    EXPECT_EQ(frame->m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
+    EXPECT_EQ(RecordsOf(*frame).m_SoundPorts.Input(), nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_SoundPorts.Output(), nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
     frame->StartInput();
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
-    EXPECT_NE(frame->m_SoundPorts.Input(), nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    EXPECT_NE(RecordsOf(*frame).m_SoundPorts.Input(), nullptr);
 }
 
 // A disk recording in Recorder mode that grows past MaxDiskRecordingSizeBytes (20000 bytes:
@@ -431,31 +432,34 @@ class DiskRollOverTest : public AcquisitionPollTest {
 protected:
     void SetUp() override {
         AcquisitionPollTest::SetUp();
-        frame->m_OperatingMode = kModeRecorder;
-        frame->m_FileIo.WaveFileMode = kWaveFileOnDisk;
-        frame->m_FileIo.MaxDiskRecordingSizeBytes = 20000;
+        RecordsOf(*frame).m_OperatingMode = kModeRecorder;
+        RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileOnDisk;
+        RecordsOf(*frame).m_FileIo.MaxDiskRecordingSizeBytes = 20000;
         clock.Advance(kToJanuary2At030405Ms);
     }
     std::string SavedName() const { return Folder(kWaveFolder) + "/recording_2026_01_02_030405.wav"; }
     // Ticks until the first recording has been replaced by another file, or the run ends.
     void RunUntilRolledOver() {
-        TWaveFile* first = frame->m_pWaveFile;
-        for (int i = 0; i < 200 && frame->m_Run.m_bRunning && frame->m_pWaveFile == first; ++i) RunTicks(1);
+        TWaveFile* first = RecordsOf(*frame).m_pWaveFile;
+        for (int i = 0; i < 200 && RecordsOf(*frame).m_Run.m_bRunning && RecordsOf(*frame).m_pWaveFile == first; ++i)
+            RunTicks(1);
     }
     // The working file of the recording, which names it apart from the next one (which may
     // take the same memory).
-    std::string Recording() const { return frame->m_pWaveFile ? frame->m_pWaveFile->m_WorkFileName : ""; }
+    std::string Recording() const {
+        return RecordsOf(*frame).m_pWaveFile ? RecordsOf(*frame).m_pWaveFile->m_WorkFileName : "";
+    }
     void RunUntilRecordingIsNot(const std::string& working) {
-        for (int i = 0; i < 200 && frame->m_Run.m_bRunning && Recording() == working; ++i) RunTicks(1);
+        for (int i = 0; i < 200 && RecordsOf(*frame).m_Run.m_bRunning && Recording() == working; ++i) RunTicks(1);
     }
     // A run logging the peak level of every block into `folder` (the files emptied at its
     // start, as a run the user starts empties them), started and ticked once; the recording
     // rolls over after 100000 bytes, a few ticks later. Keeps the recording's working file, the
     // log's path and what it held after the tick.
     void StartLoggingInto(const std::string& folder) {
-        frame->m_FileIo.MaxDiskRecordingSizeBytes = 100000;
-        SetFolder(frame->m_WorkingDataPaths, kLogFolder, folder);
-        DataLogSettings& d = frame->m_DataLogSettings;
+        RecordsOf(*frame).m_FileIo.MaxDiskRecordingSizeBytes = 100000;
+        SetFolder(RecordsOf(*frame).m_WorkingDataPaths, kLogFolder, folder);
+        DataLogSettings& d = RecordsOf(*frame).m_DataLogSettings;
         const uint8_t spectrum = d.Channels[0].Items[12];
         d = DataLogSettings::Defaults();
         d.Enable = 1;
@@ -466,7 +470,7 @@ protected:
         firstRecording = Recording();
         RunTicks(1);
         EXPECT_EQ(Recording(), firstRecording) << "rolled over already";
-        logPath = frame->m_DataLogRun[0].File.Path();
+        logPath = RecordsOf(*frame).m_DataLogRun[0].File.Path();
         logged = ReadAll(logPath);
         EXPECT_NE(logged.find("Peak Level in Spectrum"), std::string::npos) << logged;
     }
@@ -475,12 +479,12 @@ protected:
 
 TEST_F(DiskRollOverTest, TheFullRecordingIsSavedByTheTimeOfDayAndRecordingGoesOnInANewFile) {
     Start();
-    TWaveFile* first = frame->m_pWaveFile;
+    TWaveFile* first = RecordsOf(*frame).m_pWaveFile;
     ASSERT_NE(first, nullptr);
     RunUntilRolledOver();
     EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
-    TWaveFile* next = frame->m_pWaveFile;
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    TWaveFile* next = RecordsOf(*frame).m_pWaveFile;
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->m_bUnnamed, 1);
     EXPECT_EQ(Device()->Target().GetFile(), next);
@@ -502,14 +506,14 @@ TEST_F(DiskRollOverTest, TheFullRecordingIsSavedByTheTimeOfDayAndRecordingGoesOn
     // The new file records.
     const uint32_t before = next->GetLength();
     RunTicks(1);
-    ASSERT_EQ(frame->m_pWaveFile, next);
+    ASSERT_EQ(RecordsOf(*frame).m_pWaveFile, next);
     EXPECT_GT(next->GetLength(), before);
 }
 
 TEST_F(DiskRollOverTest, ASaveThatFailsNamesTheKeptWorkingFileAndRecordingGoesOn) {
     fs::create_directories(SavedName());  // the name is taken by a folder
     Start();
-    const std::string working = frame->m_pWaveFile->m_WorkFileName;
+    const std::string working = RecordsOf(*frame).m_pWaveFile->m_WorkFileName;
     RunUntilRolledOver();
     // With the reason: a folder has the name.
     const std::string named = "The recording could not be saved as \"" + SavedName() + "\".  It is kept in \"" +
@@ -520,9 +524,9 @@ TEST_F(DiskRollOverTest, ASaveThatFailsNamesTheKeptWorkingFileAndRecordingGoesOn
     TWaveFile kept(working, TWaveFile::kFileMode, false, Folder(kTempFolder));
     ASSERT_FALSE(kept.m_bError);
     EXPECT_GT(kept.GetLength(), 10000u);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    EXPECT_NE(frame->m_pWaveFile->m_WorkFileName, working);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_NE(RecordsOf(*frame).m_pWaveFile->m_WorkFileName, working);
 }
 
 // The overwrite setting starts the logs again at a run the user starts; the program's own
@@ -535,7 +539,7 @@ TEST_F(DiskRollOverTest, TheDataLogsGoOnThroughTheRollOver) {
     EXPECT_EQ(logged.find("an earlier run"), std::string::npos);  // emptied by the user's run
     RunUntilRecordingIsNot(firstRecording);
     ASSERT_NE(Recording(), firstRecording);
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     RunTicks(1);
     const std::string after = ReadAll(logPath);
     EXPECT_TRUE(after.rfind(logged, 0) == 0) << "the " << logged.size() << " bytes before are not kept";
@@ -550,8 +554,8 @@ TEST_F(DiskRollOverTest, TheDataLogsGoOnThroughARestartForANewSetting) {
     fs::create_directories(logs);
     StartLoggingInto(logs);
     ASSERT_EQ(frame->OnDdeExecute("[Set FFT Size 2048]"), 0x8000u);  // processed
-    ASSERT_EQ(frame->m_FftSettings.FFTsize, 2048);
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
+    ASSERT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 2048);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     Deliver(16);  // the started input's first buffers, as at the first start
     RunTicks(5);
     const std::string after = ReadAll(logPath);
@@ -566,7 +570,7 @@ TEST_F(DiskRollOverTest, TheDataLogsGoOnThroughARestartForANewSetting) {
 TEST_F(DiskRollOverTest, AFullDiskLeavesTheDataLogWithItsWholeRows) {
     testing_support::SmallFileSystem disk(2 << 20, 1000);
     if (!disk.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
-    frame->m_DataLogSettings.Channels[0].Items[12] = 1;  // and the spectrum: rows of more than a page
+    RecordsOf(*frame).m_DataLogSettings.Channels[0].Items[12] = 1;  // and the spectrum: rows of more than a page
     fs::create_directories(SavedName());
     StartLoggingInto(disk.Path());
     disk.FillSpace();
@@ -596,7 +600,7 @@ TEST_F(DiskRollOverTest, ANewFileThatCannotBeMadeEndsTheRun) {
     Start();
     // The wave folder is gone when the recording rolls over: it can be neither saved there nor
     // replaced by a new file there.
-    SetFixedText(frame->m_DataPaths.Folders[kWaveFolder], Root() + "gone");
+    SetFixedText(RecordsOf(*frame).m_DataPaths.Folders[kWaveFolder], Root() + "gone");
     const char* tmpdir = std::getenv("TMPDIR");
     const std::string previous = tmpdir ? tmpdir : "";
     ::setenv("TMPDIR", (Root() + "gone").c_str(), 1);  // nor in the system's temporary folder
@@ -608,9 +612,9 @@ TEST_F(DiskRollOverTest, ANewFileThatCannotBeMadeEndsTheRun) {
     const std::vector<std::string> texts = boxes.Texts();
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), kDiskRecordingFailed);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
 }
 
 }  // namespace

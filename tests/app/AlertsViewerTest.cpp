@@ -1,6 +1,7 @@
 // The alerts on a frame with its main window, offscreen: the viewer's toggle command, its grid
 // text and colours as the alarm comes and goes, the beep box and the looping sound, the digital
 // output word of both channels, and the settings sheet's checks, defaults and copy.
+#include "support/FrameRecordsAccess.h"
 #include "utilities/CAlertsView.h"
 
 #include <gtest/gtest.h>
@@ -44,20 +45,22 @@ protected:
     }
     // Results for one channel (mono) or both.
     void Results(int channels) {
-        frame->m_FftSettings.Format.Set(48000, uint16_t(channels), 2, false);
-        frame->m_FftSettings.ChannelProcessing = channels == 1 ? 0 : 2;
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, uint16_t(channels), 2, false);
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = channels == 1 ? 0 : 2;
         frame->SetupProcessingChain();
     }
     // An alarm source that always gives 0 (the Leq reading without its viewer) over −10.
     void AlwaysExceeds(int channel, int line) {
-        AlertChannelSettings& a = frame->m_AlertSettings[channel];
+        AlertChannelSettings& a = RecordsOf(*frame).m_AlertSettings[channel];
         a.Enable = 1;
         a.AlertType = 30;
         a.AlertThresholdLevel = -10.0f;
         a.AlertThresholdDurationSec = 0.0f;
         a.DigitalOutput = line;
     }
-    const DataGridCell& Cell(int row) const { return *frame->m_Utilities.m_pAlertsView->Grid()->Cell(row, 0); }
+    const DataGridCell& Cell(int row) const {
+        return *RecordsOf(*frame).m_Utilities.m_pAlertsView->Grid()->Cell(row, 0);
+    }
 
     RecordingSound sound;
     testing_support::ScriptedDialogs dialogs;
@@ -68,8 +71,8 @@ TEST_F(AlertsViewerTest, TheMenuCommandTogglesTheViewerWithOneRowPerResult) {
     for (int channels : {1, 2}) {
         Results(channels);
         frame->OnCommand(kCmdAlerts);
-        ASSERT_NE(frame->m_Utilities.m_pAlertsView, nullptr);
-        CAlertsView& view = *frame->m_Utilities.m_pAlertsView;
+        ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pAlertsView, nullptr);
+        CAlertsView& view = *RecordsOf(*frame).m_Utilities.m_pAlertsView;
         EXPECT_EQ(view.windowTitle().toStdString(), "Alerts");
         EXPECT_EQ(view.Grid()->RowCount(), channels);
         EXPECT_EQ(view.Grid()->ColumnCount(), 1);
@@ -78,7 +81,7 @@ TEST_F(AlertsViewerTest, TheMenuCommandTogglesTheViewerWithOneRowPerResult) {
         EXPECT_EQ(view.BeepBox()->text().toStdString(), "Enable Alert Beep");
         EXPECT_TRUE(frame->MainWindow()->IsMenuItemChecked(kCmdAlerts));
         frame->OnCommand(kCmdAlerts);
-        EXPECT_EQ(frame->m_Utilities.m_pAlertsView, nullptr);
+        EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pAlertsView, nullptr);
         EXPECT_FALSE(frame->MainWindow()->IsMenuItemChecked(kCmdAlerts));
         frame->FreeProcessingChain();
     }
@@ -87,26 +90,26 @@ TEST_F(AlertsViewerTest, TheMenuCommandTogglesTheViewerWithOneRowPerResult) {
 TEST_F(AlertsViewerTest, NothingIsCheckedWhileTheViewerIsClosedAndOpeningOrClosingEndsEveryAlarm) {
     Results(1);
     AlwaysExceeds(0, 1);
-    frame->m_Run.m_bRunning = 1;
+    RecordsOf(*frame).m_Run.m_bRunning = 1;
     frame->CheckAlerts(0);
-    EXPECT_FALSE(frame->m_AlertSettings[0].AlarmActive);
+    EXPECT_FALSE(RecordsOf(*frame).m_AlertSettings[0].AlarmActive);
     frame->OnAlerts();
     frame->CheckAlerts(0);
-    EXPECT_TRUE(frame->m_AlertSettings[0].AlarmActive);
-    EXPECT_EQ(frame->m_AlertOutputWord, 1);
+    EXPECT_TRUE(RecordsOf(*frame).m_AlertSettings[0].AlarmActive);
+    EXPECT_EQ(RecordsOf(*frame).m_AlertOutputWord, 1);
     frame->OnAlerts();
-    EXPECT_FALSE(frame->m_AlertSettings[0].AlarmActive);
-    EXPECT_EQ(frame->m_AlertOutputWord, 0);
-    frame->m_Run.m_bRunning = 0;
+    EXPECT_FALSE(RecordsOf(*frame).m_AlertSettings[0].AlarmActive);
+    EXPECT_EQ(RecordsOf(*frame).m_AlertOutputWord, 0);
+    RecordsOf(*frame).m_Run.m_bRunning = 0;
 }
 
 TEST_F(AlertsViewerTest, TheRowShowsTheAlarmMessageInRedAndTheQuietMessageInBlack) {
     Results(2);
     AlwaysExceeds(0, 1);
-    frame->m_AlertSettings[1].Enable = 1;
-    frame->m_AlertSettings[1].AlertType = 13;  // no value: never exceeded
+    RecordsOf(*frame).m_AlertSettings[1].Enable = 1;
+    RecordsOf(*frame).m_AlertSettings[1].AlertType = 13;  // no value: never exceeded
     frame->OnAlerts();
-    frame->m_Run.m_bRunning = 1;
+    RecordsOf(*frame).m_Run.m_bRunning = 1;
     EXPECT_STREQ(Cell(0).Text, "Signal is below threshold");
     for (int c = 0; c < 2; ++c) frame->CheckAlerts(c);
     frame->UpdateUtilityWindows();
@@ -118,7 +121,7 @@ TEST_F(AlertsViewerTest, TheRowShowsTheAlarmMessageInRedAndTheQuietMessageInBlac
     frame->StopAlarms();
     EXPECT_STREQ(Cell(0).Text, "Signal is below threshold");
     EXPECT_EQ(Cell(0).TextColour, 0x000000u);
-    frame->m_Run.m_bRunning = 0;
+    RecordsOf(*frame).m_Run.m_bRunning = 0;
 }
 
 TEST_F(AlertsViewerTest, BothChannelsInAlarmSetTheirLinesAndMonoNeverChecksTheRightChannel) {
@@ -126,12 +129,12 @@ TEST_F(AlertsViewerTest, BothChannelsInAlarmSetTheirLinesAndMonoNeverChecksTheRi
     AlwaysExceeds(0, 1);
     AlwaysExceeds(1, 3);
     frame->OnAlerts();
-    frame->m_Run.m_bRunning = 1;
+    RecordsOf(*frame).m_Run.m_bRunning = 1;
     frame->CheckAlerts(0);
     frame->CheckAlerts(1);
-    EXPECT_EQ(frame->m_AlertOutputWord, 5);
+    EXPECT_EQ(RecordsOf(*frame).m_AlertOutputWord, 5);
     frame->CheckAlerts(0);  // a new block starts the word anew
-    EXPECT_EQ(frame->m_AlertOutputWord, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_AlertOutputWord, 1);
     frame->OnAlerts();
     frame->FreeProcessingChain();
 
@@ -139,29 +142,29 @@ TEST_F(AlertsViewerTest, BothChannelsInAlarmSetTheirLinesAndMonoNeverChecksTheRi
     frame->OnAlerts();
     frame->CheckAlerts(0);
     frame->CheckAlerts(1);
-    EXPECT_EQ(frame->m_AlertOutputWord, 1);
-    EXPECT_FALSE(frame->m_AlertSettings[1].AlarmActive);
-    frame->m_Run.m_bRunning = 0;
+    EXPECT_EQ(RecordsOf(*frame).m_AlertOutputWord, 1);
+    EXPECT_FALSE(RecordsOf(*frame).m_AlertSettings[1].AlarmActive);
+    RecordsOf(*frame).m_Run.m_bRunning = 0;
 }
 
 TEST_F(AlertsViewerTest, TheBeepBoxSetsEveryEnabledChannelAndStopsOrStartsTheSound) {
     Results(2);
     AlwaysExceeds(0, 0);
-    frame->m_AlertSettings[0].EnableBeep = 0;
-    frame->m_AlertSettings[1].EnableBeep = 0;
+    RecordsOf(*frame).m_AlertSettings[0].EnableBeep = 0;
+    RecordsOf(*frame).m_AlertSettings[1].EnableBeep = 0;
     frame->OnAlerts();
-    QCheckBox& box = *frame->m_Utilities.m_pAlertsView->BeepBox();
+    QCheckBox& box = *RecordsOf(*frame).m_Utilities.m_pAlertsView->BeepBox();
     EXPECT_FALSE(box.isChecked());
-    frame->m_Run.m_bRunning = 1;
+    RecordsOf(*frame).m_Run.m_bRunning = 1;
     frame->CheckAlerts(0);
     sound.calls.clear();
     box.click();
-    EXPECT_EQ(frame->m_AlertSettings[0].EnableBeep, 1);
-    EXPECT_EQ(frame->m_AlertSettings[1].EnableBeep, 0);  // its alerts are off
+    EXPECT_EQ(RecordsOf(*frame).m_AlertSettings[0].EnableBeep, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_AlertSettings[1].EnableBeep, 0);  // its alerts are off
     EXPECT_EQ(sound.calls, (std::vector<std::string>{"play AlertBeep.wav"}));
     box.click();
     EXPECT_EQ(sound.calls.back(), "stop");
-    frame->m_Run.m_bRunning = 0;
+    RecordsOf(*frame).m_Run.m_bRunning = 0;
     sound.calls.clear();
     box.click();  // checked while stopped: nothing starts
     EXPECT_TRUE(sound.calls.empty());
@@ -193,7 +196,7 @@ TEST_F(AlertsViewerTest, TheSheetRefusesBadDurationsOnTheirPageAndOkTakesTheCopy
             activeAfterOk = sheet.GetActiveIndex();
             return int(QDialog::Rejected);
         });
-        frame->m_Utilities.m_pAlertsView->SettingsButton()->click();
+        RecordsOf(*frame).m_Utilities.m_pAlertsView->SettingsButton()->click();
         EXPECT_EQ(activeAfterOk, c.page) << c.message;
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, c.message);
@@ -217,9 +220,9 @@ TEST_F(AlertsViewerTest, TheSheetRefusesBadDurationsOnTheirPageAndOkTakesTheCopy
         sheet.OkButton()->click();
         return sheet.result();
     });
-    frame->m_Utilities.m_pAlertsView->SettingsButton()->click();
+    RecordsOf(*frame).m_Utilities.m_pAlertsView->SettingsButton()->click();
     for (int c = 0; c < 2; ++c) {
-        const AlertChannelSettings& a = frame->m_AlertSettings[c];
+        const AlertChannelSettings& a = RecordsOf(*frame).m_AlertSettings[c];
         EXPECT_EQ(a.Enable, 1);
         EXPECT_EQ(a.AlertType, 24);
         EXPECT_EQ(a.AlertThresholdLevel, -12.5f);
@@ -241,11 +244,11 @@ TEST_F(AlertsViewerTest, TheSheetRefusesBadDurationsOnTheirPageAndOkTakesTheCopy
         sheet.OkButton()->click();
         return sheet.result();
     });
-    frame->m_Utilities.m_pAlertsView->SettingsButton()->click();
-    EXPECT_EQ(frame->m_AlertSettings[0].AlertType, 24);
+    RecordsOf(*frame).m_Utilities.m_pAlertsView->SettingsButton()->click();
+    EXPECT_EQ(RecordsOf(*frame).m_AlertSettings[0].AlertType, 24);
     AlertChannelSettings defaults;
     TAlertEngine::SetDefaults(defaults);
-    EXPECT_EQ(frame->m_AlertSettings[1], defaults);
+    EXPECT_EQ(RecordsOf(*frame).m_AlertSettings[1], defaults);
     EXPECT_STREQ(Cell(1).Text, "Alerts disabled");
 }
 

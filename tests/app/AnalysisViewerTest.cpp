@@ -2,6 +2,7 @@
 // close box, the rows each channel-processing mode gives, the values read from spectra of known
 // signals, the peak-hold column, the noise figure, the SINAD viewer's time reading and the
 // clipboard text.
+#include "support/FrameRecordsAccess.h"
 #include "utilities/CAnalysisView.h"
 
 #include <gtest/gtest.h>
@@ -46,20 +47,22 @@ protected:
     }
     void Configure(int mode, int channels) {
         ConfigureUniformChain(*frame, mode, channels, kSize);
-        frame->m_Scaling[0].AmpScaleType = frame->m_Scaling[1].AmpScaleType = kAmpScaleDb;
+        RecordsOf(*frame).m_Scaling[0].AmpScaleType = RecordsOf(*frame).m_Scaling[1].AmpScaleType = kAmpScaleDb;
         frame->SetupProcessingChain();
     }
     // One block per channel through the chain.
     void Analyse(const std::vector<float>& left, const std::vector<float>& right = {}) {
-        std::memcpy(frame->m_Chain.Spectrum(0)->m_pWork, left.data(), left.size() * sizeof(float));
-        if (frame->m_Chain.Spectrum(1))
-            std::memcpy(frame->m_Chain.Spectrum(1)->m_pWork, (right.empty() ? left : right).data(),
+        std::memcpy(RecordsOf(*frame).m_Chain.Spectrum(0)->m_pWork, left.data(), left.size() * sizeof(float));
+        if (RecordsOf(*frame).m_Chain.Spectrum(1))
+            std::memcpy(RecordsOf(*frame).m_Chain.Spectrum(1)->m_pWork, (right.empty() ? left : right).data(),
                         left.size() * sizeof(float));
-        ASSERT_TRUE(frame->ComputeSpectra(frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1),
-                                          frame->m_Chain.Combined(), frame->m_Chain.Coherence(), 0.1f));
+        ASSERT_TRUE(frame->ComputeSpectra(RecordsOf(*frame).m_Chain.Spectrum(0), RecordsOf(*frame).m_Chain.Spectrum(1),
+                                          RecordsOf(*frame).m_Chain.Combined(), RecordsOf(*frame).m_Chain.Coherence(),
+                                          0.1f));
     }
     CAnalysisView* View(WindowSlot slot) const {
-        return slot == kSlotNoiseFigure ? frame->m_Utilities.m_pNoiseFigureView : frame->m_Utilities.m_pAnalysisView[slot - kSlotPeakFrequency];
+        return slot == kSlotNoiseFigure ? RecordsOf(*frame).m_Utilities.m_pNoiseFigureView
+                                        : RecordsOf(*frame).m_Utilities.m_pAnalysisView[slot - kSlotPeakFrequency];
     }
     std::string Text(WindowSlot slot, int row, int column) const { return View(slot)->Grid()->Cell(row, column)->Text; }
     bool Checked(int command) const { return frame->MainWindow()->IsMenuItemChecked(command); }
@@ -114,10 +117,10 @@ TEST_F(AnalysisViewerTest, TheCloseBoxClosesTheViewerThroughTheFrameAndCloseAllR
 TEST_F(AnalysisViewerTest, TheNoiseFigureDirectionsTurnTheViewerRoundOrCloseIt) {
     frame->OnNoiseFigureLeftVsRight();
     ASSERT_NE(View(kSlotNoiseFigure), nullptr);
-    EXPECT_EQ(frame->m_NoiseFigurePolarity, 6);
+    EXPECT_EQ(RecordsOf(*frame).m_NoiseFigurePolarity, 6);
     frame->OnNoiseFigureRightVsLeft();  // the other direction: open, turned round
     ASSERT_NE(View(kSlotNoiseFigure), nullptr);
-    EXPECT_EQ(frame->m_NoiseFigurePolarity, 7);
+    EXPECT_EQ(RecordsOf(*frame).m_NoiseFigurePolarity, 7);
     EXPECT_TRUE(Checked(57900));
     EXPECT_FALSE(Checked(57899));
     frame->OnNoiseFigureRightVsLeft();  // the same direction: closed
@@ -155,7 +158,7 @@ TEST_F(AnalysisViewerTest, DistortionReadingsOfKnownSignals) {
     }
     // The text carries the getter's value to six decimals.
     char expected[64];
-    std::snprintf(expected, sizeof expected, "%6.6f %%", frame->m_Chain.Spectrum(0)->GetThd());
+    std::snprintf(expected, sizeof expected, "%6.6f %%", RecordsOf(*frame).m_Chain.Spectrum(0)->GetThd());
     EXPECT_EQ(Text(kSlotThd, 0, 0), expected);
 }
 
@@ -168,13 +171,14 @@ TEST_F(AnalysisViewerTest, StereoRowsShowLeftThenRight) {
     EXPECT_NEAR(std::stod(Text(kSlotThd, 0, 0)), 10.0, 0.05);
     EXPECT_NEAR(std::stod(Text(kSlotThd, 1, 0)), 1.0, 0.05);
     char snr[2][64];
-    for (int c = 0; c < 2; ++c) std::snprintf(snr[c], sizeof snr[c], "%6.2f dB", frame->m_Chain.Spectrum(c)->GetSnr());
+    for (int c = 0; c < 2; ++c)
+        std::snprintf(snr[c], sizeof snr[c], "%6.2f dB", RecordsOf(*frame).m_Chain.Spectrum(c)->GetSnr());
     EXPECT_EQ(Text(kSlotSnr, 0, 0), snr[0]);
     EXPECT_EQ(Text(kSlotSnr, 1, 0), snr[1]);
 }
 
 TEST_F(AnalysisViewerTest, PeakFrequencyAndAmplitudeOfATone) {
-    frame->m_SpectrumOpts[0].PeakHold = frame->m_SpectrumOpts[1].PeakHold = 0;
+    RecordsOf(*frame).m_SpectrumOpts[0].PeakHold = RecordsOf(*frame).m_SpectrumOpts[1].PeakHold = 0;
     frame->OnPeakFrequency();
     frame->OnPeakAmplitude();
     Analyse(Tones({{20, 10000.0}}));
@@ -183,7 +187,7 @@ TEST_F(AnalysisViewerTest, PeakFrequencyAndAmplitudeOfATone) {
     EXPECT_NEAR(std::stod(Text(kSlotPeakFrequency, 0, 0)), 20 * kBinHz, 0.5 * kBinHz);
     EXPECT_EQ(Text(kSlotPeakFrequency, 0, 1), "Hz");
     float level = 0.0f;
-    TSpectralData* s = frame->m_Chain.Spectrum(0);
+    TSpectralData* s = RecordsOf(*frame).m_Chain.Spectrum(0);
     s->FindNthPeak(s->GetFirstBin(), s->GetLastBin(), nullptr, &level, 0);
     char expected[64];
     std::snprintf(expected, sizeof expected, "%0.2f", level);
@@ -193,10 +197,10 @@ TEST_F(AnalysisViewerTest, PeakFrequencyAndAmplitudeOfATone) {
 
 TEST_F(AnalysisViewerTest, PeakHoldOfTheFirstViewGivesBothStereoRowsAHeldColumn) {
     Configure(2, 2);
-    frame->m_SpectrumOpts[0].PeakHold = 4;
-    frame->m_SpectrumOpts[1].PeakHold = 0;
-    frame->m_SpectrumOpts[0].LineColor = 0x0000FF;
-    frame->m_SpectrumOpts[0].PeakColor = 0x00FF00;
+    RecordsOf(*frame).m_SpectrumOpts[0].PeakHold = 4;
+    RecordsOf(*frame).m_SpectrumOpts[1].PeakHold = 0;
+    RecordsOf(*frame).m_SpectrumOpts[0].LineColor = 0x0000FF;
+    RecordsOf(*frame).m_SpectrumOpts[0].PeakColor = 0x00FF00;
     frame->OnPeakFrequency();
     EXPECT_EQ(View(kSlotPeakFrequency)->Grid()->ColumnCount(), 3);
     EXPECT_EQ(View(kSlotPeakFrequency)->Grid()->Cell(0, 0)->TextColour, 0x0000FFu);
@@ -208,7 +212,7 @@ TEST_F(AnalysisViewerTest, PeakHoldOfTheFirstViewGivesBothStereoRowsAHeldColumn)
         EXPECT_EQ(Text(kSlotPeakFrequency, row, 2), "Hz") << row;
     }
     // With independent scaling the second view's own setting rules the right channel's row.
-    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 1;
     frame->RefreshUtilityWindows();
     EXPECT_EQ(View(kSlotPeakFrequency)->Grid()->ColumnCount(), 3);
     EXPECT_EQ(Text(kSlotPeakFrequency, 1, 1), "Off");
@@ -222,24 +226,24 @@ TEST_F(AnalysisViewerTest, NoiseFigureNeedsTwoChannels) {
     frame->OnNoiseFigureLeftVsRight();
     Analyse(Tones({{8, 10000.0}, {40, 100.0}}), Tones({{8, 10000.0}, {40, 1000.0}}));
     frame->UpdateUtilityWindows();
-    const float nf = frame->m_Chain.Spectrum(0)->GetSnr() - frame->m_Chain.Spectrum(1)->GetSnr();
+    const float nf = RecordsOf(*frame).m_Chain.Spectrum(0)->GetSnr() - RecordsOf(*frame).m_Chain.Spectrum(1)->GetSnr();
     EXPECT_FLOAT_EQ(frame->GetNoiseFigure(), nf);
     EXPECT_NEAR(std::stod(Text(kSlotNoiseFigure, 0, 0)), nf, 0.01);
-    frame->m_NoiseFigurePolarity = 7;
+    RecordsOf(*frame).m_NoiseFigurePolarity = 7;
     EXPECT_FLOAT_EQ(frame->GetNoiseFigure(), -nf);
     EXPECT_EQ(View(kSlotNoiseFigure)->Grid()->RowCount(), 1);
     EXPECT_EQ(View(kSlotNoiseFigure)->Grid()->ColumnCount(), 1);
 }
 
 TEST_F(AnalysisViewerTest, SinadViewerCanShowTheFileTimeWithItsOffset) {
-    platform::IniFile ini(frame->m_ProgramIniPath);
+    platform::IniFile ini(RecordsOf(*frame).m_ProgramIniPath);
     ASSERT_TRUE(ini.WriteString("Special", "DisplayTimeInsteadOfSINAD", "1"));
     ASSERT_TRUE(ini.WriteString("Special", "DisplayTimeOffset", "10.5"));
     Configure(2, 2);
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     wave = new TWaveFile(48000 * 3, TWaveFormat(48000, 2, 2), dir.Path().string());
     wave->Seek(96000);
-    frame->m_pWaveFile = wave;
+    RecordsOf(*frame).m_pWaveFile = wave;
     frame->OnSinad();
     EXPECT_EQ(View(kSlotSinad)->windowTitle().toStdString(), "Time");
     EXPECT_EQ(View(kSlotSinad)->Grid()->RowCount(), 1);
@@ -254,7 +258,7 @@ TEST_F(AnalysisViewerTest, TotalPowerLiveAndHeldAndItsCopy) {
     ASSERT_EQ(View(kSlotTotalPower)->Grid()->ColumnCount(), 3);
     Analyse(Tones({{20, 10000.0}}));
     frame->UpdateUtilityWindows();
-    TSpectralData* s = frame->m_Chain.Spectrum(0);
+    TSpectralData* s = RecordsOf(*frame).m_Chain.Spectrum(0);
     char averaged[32];
     std::snprintf(averaged, sizeof averaged, "%0.2f", s->GetTotalPower(s->GetFirstBin(), s->GetLastBin(), 1, 0, false));
     EXPECT_EQ(Text(kSlotTotalPower, 0, 0), averaged);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 
-#include "app/CMainFrame.h"
 #include "app/ConfigFile.h"
 #include "app/ConfigurationReader.h"
 #include "app/FixedSoundDeviceList.h"
@@ -26,17 +26,17 @@ protected:
     // Every field of the analyzer sections set away from both the constructor's values and
     // the reader's defaults, with reals that six decimals hold exactly.
     static void SetEverything(CMainFrame& f) {
-        f.m_Device.SoundCardDriverMode = 0;
-        f.m_Device.InputDeviceIndex = 2;
-        f.m_Device.OutputDeviceIndex = 1;
-        f.m_Device.DaqInput = {16, 1, 1};
-        f.m_Device.DAQ_PowerDownFlag = 0;
-        f.m_Device.EnableInputMonitor = true;
-        SetFixedText(f.m_OpenFileName, "/data/wave/" + std::string(240, 'w') + ".wav");
-        f.m_bShowToolbar = 0;
-        f.m_bShowToolbar2 = 0;
-        f.m_bShowStatusbar = 0;
-        PrintOptions& p = f.m_PrintOptions;
+        RecordsOf(f).m_Device.SoundCardDriverMode = 0;
+        RecordsOf(f).m_Device.InputDeviceIndex = 2;
+        RecordsOf(f).m_Device.OutputDeviceIndex = 1;
+        RecordsOf(f).m_Device.DaqInput = {16, 1, 1};
+        RecordsOf(f).m_Device.DAQ_PowerDownFlag = 0;
+        RecordsOf(f).m_Device.EnableInputMonitor = true;
+        SetFixedText(RecordsOf(f).m_OpenFileName, "/data/wave/" + std::string(240, 'w') + ".wav");
+        RecordsOf(f).m_bShowToolbar = 0;
+        RecordsOf(f).m_bShowToolbar2 = 0;
+        RecordsOf(f).m_bShowStatusbar = 0;
+        PrintOptions& p = RecordsOf(f).m_PrintOptions;
         SetFixedText(p.Annotation1, "Room 4, north wall");
         SetFixedText(p.Annotation2, "=after an equals sign");
         p.MarginLeft = 0.25f;
@@ -45,8 +45,8 @@ protected:
         p.MarginBottom = 2.0f;
         p.EnableCommentBlock = 1;
         for (int i = 0; i < kPrintCommentLines; ++i) SetFixedText(p.Comment[i], "comment " + std::to_string(i + 1));
-        f.m_OperatingMode = kModeRecorder;
-        FftSettings& s = f.m_FftSettings;
+        RecordsOf(f).m_OperatingMode = kModeRecorder;
+        FftSettings& s = RecordsOf(f).m_FftSettings;
         s.FFTsize = 16384;
         s.Format.Set(96000, 2, 3, false);
         s.AverageBlocks = 20;
@@ -67,9 +67,9 @@ protected:
         s.KaiserWindowAlpha = 7.5f;
         s.ForceWindowWidth = 12.25f;
         s.ExponentialWindowTimeConstant = 3.125f;
-        f.m_GeneratorSettings.LockSignalGeneratorChannels = 1;
+        RecordsOf(f).m_GeneratorSettings.LockSignalGeneratorChannels = 1;
         for (int ch = 0; ch < 2; ++ch) {
-            ScalingSettings& sc = f.m_Scaling[ch];
+            ScalingSettings& sc = RecordsOf(f).m_Scaling[ch];
             sc.AmpScaleType = 2;
             sc.FreqScaleType = static_cast<uint16_t>(ch == 0 ? 2 : 0);
             sc.OctaveNumber = static_cast<uint16_t>(ch == 0 ? 12 : 24);
@@ -79,7 +79,7 @@ protected:
             sc.TotalPowerWeighting = 3;
             sc.MicCompEnable = 1;
             SetFixedText(sc.MicCompFilename, std::string(259, ch == 0 ? 'L' : 'R'));
-            CalibrationSettings& c = f.m_Calibration[ch];
+            CalibrationSettings& c = RecordsOf(f).m_Calibration[ch];
             c.IsEnabled = 1;
             c.RefLevel = 94.0f + ch;
             c.RefType = 2;
@@ -97,11 +97,11 @@ protected:
             c.DAQVoltageRange = 2.5f;
             c.CalVersion = 5000;
         }
-        TriggerSettings& t = f.m_Trigger;
+        TriggerSettings& t = RecordsOf(f).m_Trigger;
         t = {1, 2, 1, 1, 1, 12.5f, 0, 1, 250.5f, 37.5f, 0, 1, 1};
-        RunControlSettings& r = f.m_RunControl;
+        RunControlSettings& r = RecordsOf(f).m_RunControl;
         r = {2, 64, 30.5f, 1, 0.5f, 1, 250, 1, 1};
-        FilterSettings& fs = f.m_FilterSettings;
+        FilterSettings& fs = RecordsOf(f).m_FilterSettings;
         fs.Type = 4;
         fs.NumTaps = 1001;
         fs.HPCutoffHz = 80;
@@ -114,10 +114,10 @@ protected:
         fs.FilterGainDB = -6.5f;
         fs.DoLeft = 0;
         fs.DoRight = 1;
-        f.m_NoiseFigurePolarity = 7;
+        RecordsOf(f).m_NoiseFigurePolarity = 7;
         for (int i = 0; i < kPlacementEntries; ++i) {
-            f.m_WindowPlacements[i].Open = static_cast<uint8_t>(i % 2);
-            SetFixedText(f.m_WindowPlacements[i].Text,
+            RecordsOf(f).m_WindowPlacements[i].Open = static_cast<uint8_t>(i % 2);
+            SetFixedText(RecordsOf(f).m_WindowPlacements[i].Text,
                          "0, 1, {-1,-1}, {-1,-1}, {" + std::to_string(i) + ",10,500,400}");
         }
     }
@@ -125,7 +125,7 @@ protected:
     std::string cfg = dir.File("saved.cfg");
 };
 
-#define EXPECT_FIELD(field) EXPECT_EQ(b.field, a.field) << #field
+#define EXPECT_FIELD(field) EXPECT_EQ(RecordsOf(b).field, RecordsOf(a).field) << #field
 
 TEST_F(AnalyzerConfigTest, SaveOntoAFolderIsReportedOnceAndChangesNothing) {
     FixedSoundDeviceList devices;
@@ -155,18 +155,18 @@ TEST_F(AnalyzerConfigTest, EverySectionComesBackFromAWrittenFile) {
     EXPECT_FIELD(m_Device.DaqInput.DAQ_IEPE_Right);
     EXPECT_FIELD(m_Device.DAQ_PowerDownFlag);
     EXPECT_FIELD(m_Device.EnableInputMonitor);
-    EXPECT_EQ(FixedText(b.m_OpenFileName), FixedText(a.m_OpenFileName));
+    EXPECT_EQ(FixedText(RecordsOf(b).m_OpenFileName), FixedText(RecordsOf(a).m_OpenFileName));
     EXPECT_FIELD(m_bShowToolbar);
     EXPECT_FIELD(m_bShowToolbar2);
     EXPECT_FIELD(m_bShowStatusbar);
-    EXPECT_EQ(std::memcmp(&a.m_PrintOptions.Annotation1, &b.m_PrintOptions.Annotation1, 160), 0);
+    EXPECT_EQ(std::memcmp(&RecordsOf(a).m_PrintOptions.Annotation1, &RecordsOf(b).m_PrintOptions.Annotation1, 160), 0);
     EXPECT_FIELD(m_PrintOptions.MarginLeft);
     EXPECT_FIELD(m_PrintOptions.MarginRight);
     EXPECT_FIELD(m_PrintOptions.MarginTop);
     EXPECT_FIELD(m_PrintOptions.MarginBottom);
     EXPECT_FIELD(m_PrintOptions.EnableCommentBlock);
     for (int i = 0; i < kPrintCommentLines; ++i)
-        EXPECT_EQ(FixedText(b.m_PrintOptions.Comment[i]), FixedText(a.m_PrintOptions.Comment[i]));
+        EXPECT_EQ(FixedText(RecordsOf(b).m_PrintOptions.Comment[i]), FixedText(RecordsOf(a).m_PrintOptions.Comment[i]));
     EXPECT_FIELD(m_OperatingMode);
     EXPECT_FIELD(m_FftSettings.FFTsize);
     EXPECT_FIELD(m_FftSettings.Format.SamplingRate);
@@ -195,9 +195,11 @@ TEST_F(AnalyzerConfigTest, EverySectionComesBackFromAWrittenFile) {
     EXPECT_FIELD(m_GeneratorSettings.LockSignalGeneratorChannels);
     for (int ch = 0; ch < 2; ++ch) {
         SCOPED_TRACE(ch);
-        EXPECT_TRUE(b.m_Scaling[ch] == a.m_Scaling[ch]);
+        EXPECT_TRUE(RecordsOf(b).m_Scaling[ch] == RecordsOf(a).m_Scaling[ch]);
         // Both records started from the same construction values, so the whole byte image must agree.
-        EXPECT_EQ(std::memcmp(&a.m_Calibration[ch], &b.m_Calibration[ch], sizeof(CalibrationSettings)), 0);
+        EXPECT_EQ(
+            std::memcmp(&RecordsOf(a).m_Calibration[ch], &RecordsOf(b).m_Calibration[ch], sizeof(CalibrationSettings)),
+            0);
     }
     EXPECT_FIELD(m_Trigger.Enable);
     EXPECT_FIELD(m_Trigger.Channel);
@@ -211,7 +213,7 @@ TEST_F(AnalyzerConfigTest, EverySectionComesBackFromAWrittenFile) {
     EXPECT_FIELD(m_Trigger.DelayPctFFT);
     EXPECT_FIELD(m_Trigger.StartSigGenOnTrigger);
     EXPECT_FIELD(m_Trigger.bPromptUserToAccept);
-    EXPECT_EQ(b.m_Trigger.bForceTrigger, 0);  // a run-time request is never saved
+    EXPECT_EQ(RecordsOf(b).m_Trigger.bForceTrigger, 0);  // a run-time request is never saved
     EXPECT_FIELD(m_RunControl.Mode);
     EXPECT_FIELD(m_RunControl.LimitFFT);
     EXPECT_FIELD(m_RunControl.LimitSeconds);
@@ -229,7 +231,7 @@ TEST_F(AnalyzerConfigTest, EverySectionComesBackFromAWrittenFile) {
     EXPECT_FIELD(m_FilterSettings.BPWidthHz);
     EXPECT_FIELD(m_FilterSettings.NCenterHz);
     EXPECT_FIELD(m_FilterSettings.NWidthHz);
-    EXPECT_EQ(FixedText(b.m_FilterSettings.FilterFilename), "room.flt");
+    EXPECT_EQ(FixedText(RecordsOf(b).m_FilterSettings.FilterFilename), "room.flt");
     EXPECT_FIELD(m_FilterSettings.FilterGainDB);
     EXPECT_FIELD(m_FilterSettings.DoLeft);
     EXPECT_FIELD(m_FilterSettings.DoRight);
@@ -237,39 +239,40 @@ TEST_F(AnalyzerConfigTest, EverySectionComesBackFromAWrittenFile) {
     for (int i = 0; i < kPlacementEntries; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FIELD(m_WindowPlacements[i].Open);
-        EXPECT_EQ(FixedText(b.m_WindowPlacements[i].Text), FixedText(a.m_WindowPlacements[i].Text));
+        EXPECT_EQ(FixedText(RecordsOf(b).m_WindowPlacements[i].Text),
+                  FixedText(RecordsOf(a).m_WindowPlacements[i].Text));
     }
 }
 
 TEST_F(AnalyzerConfigTest, ValuesChangeOnTheWayWhereTheFileFormSaysSo) {
     FixedSoundDeviceList devices;
     CMainFrame a;
-    a.m_FftSettings.Format.Set(44100, 2, 4, true);
-    a.m_FftSettings.SmoothingWindow = 6;
-    a.m_FftSettings.SmoothingWindowR = 12;
-    a.m_PrintOptions.MarginLeft = 0.1234567f;
-    SetFixedText(a.m_Calibration[0].ChannelName, "");
-    SetFixedText(a.m_Calibration[1].ChannelName, "");
-    a.m_Device.InputDeviceIndex = 9;  // no such device: written as an empty name
+    RecordsOf(a).m_FftSettings.Format.Set(44100, 2, 4, true);
+    RecordsOf(a).m_FftSettings.SmoothingWindow = 6;
+    RecordsOf(a).m_FftSettings.SmoothingWindowR = 12;
+    RecordsOf(a).m_PrintOptions.MarginLeft = 0.1234567f;
+    SetFixedText(RecordsOf(a).m_Calibration[0].ChannelName, "");
+    SetFixedText(RecordsOf(a).m_Calibration[1].ChannelName, "");
+    RecordsOf(a).m_Device.InputDeviceIndex = 9;  // no such device: written as an empty name
     a.WriteConfigFile(cfg);
 
     CMainFrame b;
     b.ReadConfigFile(cfg);
-    EXPECT_EQ(b.m_FftSettings.Format.IsFloat, 1);  // the float format survives
-    EXPECT_EQ(b.m_FftSettings.Format.BytesPerSample, 4);
-    EXPECT_EQ(b.m_FftSettings.SmoothingWindowR, 6);
-    EXPECT_FLOAT_EQ(b.m_PrintOptions.MarginLeft, 0.123457f);
-    EXPECT_EQ(FixedText(b.m_Calibration[0].ChannelName), "Left");
-    EXPECT_EQ(FixedText(b.m_Calibration[1].ChannelName), "Right");
-    EXPECT_EQ(b.m_Device.InputDeviceIndex, 0);
+    EXPECT_EQ(RecordsOf(b).m_FftSettings.Format.IsFloat, 1);  // the float format survives
+    EXPECT_EQ(RecordsOf(b).m_FftSettings.Format.BytesPerSample, 4);
+    EXPECT_EQ(RecordsOf(b).m_FftSettings.SmoothingWindowR, 6);
+    EXPECT_FLOAT_EQ(RecordsOf(b).m_PrintOptions.MarginLeft, 0.123457f);
+    EXPECT_EQ(FixedText(RecordsOf(b).m_Calibration[0].ChannelName), "Left");
+    EXPECT_EQ(FixedText(RecordsOf(b).m_Calibration[1].ChannelName), "Right");
+    EXPECT_EQ(RecordsOf(b).m_Device.InputDeviceIndex, 0);
 }
 
 TEST_F(AnalyzerConfigTest, WrittenFileHasTheSectionsInOrderAndTheFixedForms) {
     FixedSoundDeviceList devices;
     CMainFrame a;
-    a.m_Device.InputDeviceIndex = 2;
-    a.m_FftSettings.DelayTimeMsec = 1.5f;
-    a.m_Trigger.Threshold = 25.0f;
+    RecordsOf(a).m_Device.InputDeviceIndex = 2;
+    RecordsOf(a).m_FftSettings.DelayTimeMsec = 1.5f;
+    RecordsOf(a).m_Trigger.Threshold = 25.0f;
     a.WriteConfigFile(cfg);
     const std::string text = ReadAll(cfg);
 
@@ -309,37 +312,37 @@ TEST_F(AnalyzerConfigTest, MissingKeysTakeTheReaderDefaults) {
     WriteConfig("[Settings]\nFFTsize=4096\n");
     f.ReadConfigFile(cfg);
 
-    EXPECT_EQ(f.m_FftSettings.FFTsize, 4096);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.FFTsize, 4096);
     // Keys whose reader default differs from the first-start value.
-    EXPECT_EQ(f.m_FftSettings.AverageBlocks, 4);
-    EXPECT_EQ(f.m_FftSettings.OverlapPercent, 75);
-    EXPECT_EQ(f.m_FftSettings.AverageSpeed, 0);
-    EXPECT_EQ(f.m_FftSettings.ApplyLowPassFilter, 1);
-    EXPECT_EQ(f.m_FftSettings.SmoothingWindowR, 4);  // 99 means "as the left window"
-    EXPECT_EQ(f.m_RunControl.LimitFFT, 100);
-    EXPECT_FLOAT_EQ(f.m_PrintOptions.MarginLeft, 0.5f);
-    EXPECT_EQ(f.m_Trigger.DelayType, 0);
-    EXPECT_EQ(f.m_FilterSettings.DoRight, 0);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.AverageBlocks, 4);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.OverlapPercent, 75);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.AverageSpeed, 0);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.ApplyLowPassFilter, 1);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.SmoothingWindowR, 4);  // 99 means "as the left window"
+    EXPECT_EQ(RecordsOf(f).m_RunControl.LimitFFT, 100);
+    EXPECT_FLOAT_EQ(RecordsOf(f).m_PrintOptions.MarginLeft, 0.5f);
+    EXPECT_EQ(RecordsOf(f).m_Trigger.DelayType, 0);
+    EXPECT_EQ(RecordsOf(f).m_FilterSettings.DoRight, 0);
     // And the rest.
-    EXPECT_EQ(f.m_FftSettings.Format.SamplingRate, 48000u);
-    EXPECT_EQ(f.m_FftSettings.Format.NumChannels, 1);
-    EXPECT_EQ(f.m_FftSettings.Format.BytesPerSample, 2);
-    EXPECT_EQ(f.m_FftSettings.Format.IsFloat, 0);
-    EXPECT_EQ(f.m_Trigger.Enable, 0);
-    EXPECT_FLOAT_EQ(f.m_Trigger.Threshold, 25.0f);
-    EXPECT_EQ(f.m_Device.InputDeviceIndex, 0);
-    EXPECT_EQ(f.m_Device.DAQ_PowerDownFlag, 1);
-    EXPECT_EQ(f.m_Device.DaqInput.DAQ_InputGain, 1);
-    EXPECT_EQ(f.m_OperatingMode, kModeRealTime);
-    EXPECT_EQ(f.m_bShowToolbar2, 1);
-    EXPECT_EQ(f.m_Calibration[1].CalVersion, 5100);
-    EXPECT_EQ(FixedText(f.m_Calibration[0].LabelLinear), "Volts rms");
-    EXPECT_EQ(FixedText(f.m_Calibration[1].ChannelName), "Right");
-    EXPECT_FLOAT_EQ(f.m_Calibration[0].TransducerSensitivityVolts, 0.05f);
-    EXPECT_EQ(f.m_FilterSettings.NumTaps, 499);
-    EXPECT_EQ(f.m_FilterSettings.DoLeft, 1);
-    EXPECT_EQ(f.m_NoiseFigurePolarity, 6);
-    EXPECT_EQ(FixedText(f.m_OpenFileName), "");
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.Format.SamplingRate, 48000u);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.Format.NumChannels, 1);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.Format.BytesPerSample, 2);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.Format.IsFloat, 0);
+    EXPECT_EQ(RecordsOf(f).m_Trigger.Enable, 0);
+    EXPECT_FLOAT_EQ(RecordsOf(f).m_Trigger.Threshold, 25.0f);
+    EXPECT_EQ(RecordsOf(f).m_Device.InputDeviceIndex, 0);
+    EXPECT_EQ(RecordsOf(f).m_Device.DAQ_PowerDownFlag, 1);
+    EXPECT_EQ(RecordsOf(f).m_Device.DaqInput.DAQ_InputGain, 1);
+    EXPECT_EQ(RecordsOf(f).m_OperatingMode, kModeRealTime);
+    EXPECT_EQ(RecordsOf(f).m_bShowToolbar2, 1);
+    EXPECT_EQ(RecordsOf(f).m_Calibration[1].CalVersion, 5100);
+    EXPECT_EQ(FixedText(RecordsOf(f).m_Calibration[0].LabelLinear), "Volts rms");
+    EXPECT_EQ(FixedText(RecordsOf(f).m_Calibration[1].ChannelName), "Right");
+    EXPECT_FLOAT_EQ(RecordsOf(f).m_Calibration[0].TransducerSensitivityVolts, 0.05f);
+    EXPECT_EQ(RecordsOf(f).m_FilterSettings.NumTaps, 499);
+    EXPECT_EQ(RecordsOf(f).m_FilterSettings.DoLeft, 1);
+    EXPECT_EQ(RecordsOf(f).m_NoiseFigurePolarity, 6);
+    EXPECT_EQ(FixedText(RecordsOf(f).m_OpenFileName), "");
     for (int slot = 0; slot < kWindowSlotCount; ++slot) {
         for (int ch = 0; ch < 2; ++ch) {
             bool open = slot == kSlotMainFrame || (slot == kSlotSpectrum && ch == 0);
@@ -370,15 +373,15 @@ TEST_F(AnalyzerConfigTest, EditedFilesReadAsTheLineRulesSay) {
         "FilterFilename=" +
         std::string(259, 'f'));  // the last line, without a line end
     f.ReadConfigFile(cfg);
-    EXPECT_EQ(f.m_Device.InputDeviceIndex, 1);     // names compare without case
-    EXPECT_EQ(f.m_Device.OutputDeviceIndex, 0);    // a device that is gone selects the first
-    EXPECT_FLOAT_EQ(f.m_Trigger.Threshold, 0.0f);  // an empty value is no default
-    EXPECT_FLOAT_EQ(f.m_Trigger.DelayMsec, 5.0f);  // only the first [Trigger] counts
+    EXPECT_EQ(RecordsOf(f).m_Device.InputDeviceIndex, 1);     // names compare without case
+    EXPECT_EQ(RecordsOf(f).m_Device.OutputDeviceIndex, 0);    // a device that is gone selects the first
+    EXPECT_FLOAT_EQ(RecordsOf(f).m_Trigger.Threshold, 0.0f);  // an empty value is no default
+    EXPECT_FLOAT_EQ(RecordsOf(f).m_Trigger.DelayMsec, 5.0f);  // only the first [Trigger] counts
     EXPECT_TRUE(f.IsWindowStoredOpen(kSlotLeq, 0));
-    EXPECT_EQ(f.m_FftSettings.Format.SamplingRate, 48000u);
-    EXPECT_EQ(f.m_FftSettings.Format.NumChannels, 1);
-    EXPECT_EQ(f.m_FftSettings.Format.BytesPerSample, 2);
-    EXPECT_EQ(FixedText(f.m_FilterSettings.FilterFilename), std::string(259, 'f'));
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.Format.SamplingRate, 48000u);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.Format.NumChannels, 1);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.Format.BytesPerSample, 2);
+    EXPECT_EQ(FixedText(RecordsOf(f).m_FilterSettings.FilterFilename), std::string(259, 'f'));
 }
 
 TEST_F(AnalyzerConfigTest, BlockSizesOutOfRangeAreRefusedOnReading) {
@@ -402,15 +405,15 @@ TEST_F(AnalyzerConfigTest, BlockSizesOutOfRangeAreRefusedOnReading) {
     };
     FixedSoundDeviceList devices;
     CMainFrame f;
-    ASSERT_EQ(f.m_FftSettings.FFTsize, 8192);
-    ASSERT_EQ(f.m_FftSettings.DecimationRatio, 1);
+    ASSERT_EQ(RecordsOf(f).m_FftSettings.FFTsize, 8192);
+    ASSERT_EQ(RecordsOf(f).m_FftSettings.DecimationRatio, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fftSize) + " x " + c.ratio);
         testing_support::ScriptedMessageBoxPresenter boxes;
         WriteConfig(std::string("[Settings]\nFFTsize=") + c.fftSize + "\nDecimationRatio=" + c.ratio + "\n");
         f.ReadConfigFile(cfg);
-        EXPECT_EQ(f.m_FftSettings.FFTsize, c.expectedSize);
-        EXPECT_EQ(f.m_FftSettings.DecimationRatio, c.expectedRatio);
+        EXPECT_EQ(RecordsOf(f).m_FftSettings.FFTsize, c.expectedSize);
+        EXPECT_EQ(RecordsOf(f).m_FftSettings.DecimationRatio, c.expectedRatio);
         EXPECT_EQ(boxes.Texts(), *c.reset ? std::vector<std::string>{std::string("Some settings in saved.cfg were out "
                                                                                  "of range and were reset: ") +
                                                                      c.reset}
@@ -425,40 +428,40 @@ TEST_F(AnalyzerConfigTest, FileThatCannotBeOpenedChangesNothing) {
     for (const char* name : {"absent.cfg", "folder.cfg"}) {
         SCOPED_TRACE(name);
         f.ReadConfigFile(dir.File(name));
-        EXPECT_EQ(f.m_FftSettings.FFTsize, 16384);
-        EXPECT_EQ(f.m_RunControl.LimitFFT, 64);
-        EXPECT_EQ(f.m_NoiseFigurePolarity, 7);
-        EXPECT_EQ(FixedText(f.m_Calibration[0].ChannelName), "Front mic");
+        EXPECT_EQ(RecordsOf(f).m_FftSettings.FFTsize, 16384);
+        EXPECT_EQ(RecordsOf(f).m_RunControl.LimitFFT, 64);
+        EXPECT_EQ(RecordsOf(f).m_NoiseFigurePolarity, 7);
+        EXPECT_EQ(FixedText(RecordsOf(f).m_Calibration[0].ChannelName), "Front mic");
     }
 
     // An empty file is read: every setting takes the reader's default.
     WriteConfig("");
     EXPECT_TRUE(f.ReadConfigFile(cfg));
-    EXPECT_EQ(f.m_FftSettings.FFTsize, 8192);
-    EXPECT_EQ(f.m_RunControl.LimitFFT, 100);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.FFTsize, 8192);
+    EXPECT_EQ(RecordsOf(f).m_RunControl.LimitFFT, 100);
 }
 
 TEST_F(AnalyzerConfigTest, StartupConfigurationCarriesTheStateToTheNextStart) {
     {
         CMainFrame first;
-        first.m_FftSettings.FFTsize = 2048;
-        first.m_FileIo.MaxRamRecordingTimeSecs = 120;
-        SetFixedText(first.m_CurrentConfigName, "bench");
+        RecordsOf(first).m_FftSettings.FFTsize = 2048;
+        RecordsOf(first).m_FileIo.MaxRamRecordingTimeSecs = 120;
+        SetFixedText(RecordsOf(first).m_CurrentConfigName, "bench");
     }
     CMainFrame second;
-    EXPECT_EQ(second.m_FftSettings.FFTsize, 2048);
-    EXPECT_EQ(second.m_FileIo.MaxRamRecordingTimeSecs, 120);
-    EXPECT_EQ(FixedText(second.m_CurrentConfigName), "bench");
+    EXPECT_EQ(RecordsOf(second).m_FftSettings.FFTsize, 2048);
+    EXPECT_EQ(RecordsOf(second).m_FileIo.MaxRamRecordingTimeSecs, 120);
+    EXPECT_EQ(FixedText(RecordsOf(second).m_CurrentConfigName), "bench");
 }
 
 TEST_F(AnalyzerConfigTest, ReopenIsForgottenWhenAutoReopenIsOff) {
     {
         CMainFrame first;
-        SetFixedText(first.m_OpenFileName, "/data/last.wav");
-        first.m_FileIo.AutoReopenOnLaunch = 0;
+        SetFixedText(RecordsOf(first).m_OpenFileName, "/data/last.wav");
+        RecordsOf(first).m_FileIo.AutoReopenOnLaunch = 0;
     }
     CMainFrame second;
-    EXPECT_EQ(FixedText(second.m_OpenFileName), "");
+    EXPECT_EQ(FixedText(RecordsOf(second).m_OpenFileName), "");
 }
 
 // A frame's own configuration, read back, gives the same text again: on a machine with sound
@@ -504,7 +507,8 @@ TEST_F(AnalyzerConfigTest, RecordsWithoutAFrameReadAConfigurationAsTheFrameDoes)
     ASSERT_TRUE(ParseConfigRows(text, rows));
     ASSERT_TRUE(ConfigurationReader::IsConfiguration(rows));
     const std::vector<std::string> reset =
-        ConfigurationReader(f.m_FirstStartConfig).Read(rows, records, GetFolder(f.m_DataPaths, kMacroFolder), false);
+        ConfigurationReader(RecordsOf(f).m_FirstStartConfig)
+            .Read(rows, records, GetFolder(RecordsOf(f).m_DataPaths, kMacroFolder), false);
     EXPECT_EQ(reset, (std::vector<std::string>{"KaiserWindowAlpha", "SigType", "FFTsize"}));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Some settings in saved.cfg were out of range and were reset: "
                                                       "KaiserWindowAlpha, SigType, FFTsize"});

@@ -13,6 +13,7 @@
 #include "automation/LiveAutomationObjects.h"
 #include "automation/client/IQuorvia_KV.h"
 #include "support/ChildProcess.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/PrivateSessionBus.h"
 #include "support/ServeUntil.h"
 
@@ -80,7 +81,7 @@ protected:
 
 TEST_F(AutomationBusTest, AClientOpensAWaveStepsBlocksReadsThePositionAndReleases) {
     WriteWave(WavePath("tone.wav"), wavetest::Format(48000, 1, 2), 48000);
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     const std::string out = Python(
         "axn = dbus.Interface(obj, 'org.quorvia_kv.Quorvex.IQuorvia_KV')\n"
         "print('open', int(axn.OpenWaveFile('tone.wav')))\n"
@@ -95,9 +96,10 @@ TEST_F(AutomationBusTest, AClientOpensAWaveStepsBlocksReadsThePositionAndRelease
     EXPECT_NE(out.find("created 0 /org/quorvia_kv/Quorvex/Axn/1"), std::string::npos) << out;
     EXPECT_NE(out.find("open 0"), std::string::npos) << out;
     EXPECT_NE(out.find("step 0"), std::string::npos) << out;
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    EXPECT_NE(out.find("position 0 " + std::to_string(frame->m_pWaveFile->m_Position)), std::string::npos) << out;
-    EXPECT_GT(frame->m_pWaveFile->m_Position, 0u);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_NE(out.find("position 0 " + std::to_string(RecordsOf(*frame).m_pWaveFile->m_Position)), std::string::npos)
+        << out;
+    EXPECT_GT(RecordsOf(*frame).m_pWaveFile->m_Position, 0u);
     EXPECT_NE(out.find("total 0 1.0"), std::string::npos) << out;
     EXPECT_NE(out.find("fft " + std::to_string(int32_t(quorvia_kv::E_INVALIDARG))), std::string::npos) << out;
     EXPECT_NE(out.find("released"), std::string::npos) << out;

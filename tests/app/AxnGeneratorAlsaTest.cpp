@@ -15,6 +15,7 @@
 #include "audio/GeneratorCodes.h"
 #include "automation/LiveAutomationObjects.h"
 #include "automation/TQuorviaAxnClass.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 #include "support/TestAlsaDevices.h"
 
@@ -30,8 +31,9 @@ protected:
         RealPortRunFixture::SetUp();
         fs::remove(played);
         MakeFrame(kDriverWaveAudio, 0);
-        frame->m_FftSettings.Format.Set(48000, 1, 2, false);
-        frame->m_Device.OutputDeviceIndex = alsa_test::DeviceNumber(platform::PcmDirection::Playback, "virt_out");
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 2, false);
+        RecordsOf(*frame).m_Device.OutputDeviceIndex =
+            alsa_test::DeviceNumber(platform::PcmDirection::Playback, "virt_out");
         g_LiveAutomationObjects = 0;
         TQuorviaAxnClass::s_pMainFrame = frame.get();
         ASSERT_EQ(CreateAutomationObject(&axn), S_OK);
@@ -66,18 +68,18 @@ TEST_F(AxnGeneratorAlsaTest, AToneSetByTheClientPlaysThroughTheDevice) {
     EXPECT_EQ(axn->SetGeneratorTone(0, 1000), E_FAIL);
     EXPECT_EQ(axn->StopGenerator(), S_OK);
     EXPECT_EQ(axn->CloseGenerator(), S_OK);
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen, nullptr);
 
     ASSERT_EQ(axn->OpenGenerator(), S_OK);
-    CSigGen* generator = frame->m_Utilities.m_pSigGen;
+    CSigGen* generator = RecordsOf(*frame).m_Utilities.m_pSigGen;
     ASSERT_NE(generator, nullptr);
     EXPECT_EQ(axn->OpenGenerator(), S_OK);  // stays open
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen, generator);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen, generator);
 
     ASSERT_EQ(axn->SetGeneratorTone(0, 1000), S_OK);
     EXPECT_FALSE(generator->IsBuilding());
-    const MultitoneSettings& tones = frame->m_GeneratorSettings.Left.Tones;
-    EXPECT_EQ(frame->m_GeneratorSettings.Left.SigType, kWaveMultipleTones);
+    const MultitoneSettings& tones = RecordsOf(*frame).m_GeneratorSettings.Left.Tones;
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.Left.SigType, kWaveMultipleTones);
     EXPECT_EQ(tones.Tones[0].FreqHz, 1000.0f);
     EXPECT_EQ(tones.Tones[0].PwrDB, 0.0f);
     ASSERT_EQ(axn->StartGenerator(), S_OK);
@@ -96,14 +98,14 @@ TEST_F(AxnGeneratorAlsaTest, AToneSetByTheClientPlaysThroughTheDevice) {
     EXPECT_EQ(axn->SetGeneratorTone(0, std::numeric_limits<float>::quiet_NaN()), E_INVALIDARG);
 
     ASSERT_EQ(axn->CloseGenerator(), S_OK);
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen, nullptr);
 }
 
 TEST_F(AxnGeneratorAlsaTest, WaveformsLevelsAndToneTablesRebuildTheSignal) {
     ASSERT_EQ(axn->OpenGenerator(), S_OK);
-    CSigGen* generator = frame->m_Utilities.m_pSigGen;
+    CSigGen* generator = RecordsOf(*frame).m_Utilities.m_pSigGen;
     ASSERT_NE(generator, nullptr);
-    GeneratorSettings& settings = frame->m_GeneratorSettings;
+    GeneratorSettings& settings = RecordsOf(*frame).m_GeneratorSettings;
 
     EXPECT_EQ(axn->SetGeneratorType(0, 17), E_FAIL);
     EXPECT_EQ(axn->SetGeneratorType(3, 1), E_INVALIDARG);
@@ -153,14 +155,14 @@ TEST_F(AxnGeneratorAlsaTest, WaveformsLevelsAndToneTablesRebuildTheSignal) {
 }
 
 TEST_F(AxnGeneratorAlsaTest, TheModuleAsOutputTakesLevelsInDbv) {
-    frame->m_Device.OutputDeviceIndex = alsa_test::DeviceNumber(platform::PcmDirection::Playback, "module");
+    RecordsOf(*frame).m_Device.OutputDeviceIndex = alsa_test::DeviceNumber(platform::PcmDirection::Playback, "module");
     frame->CreateSoundPorts();
-    ASSERT_NE(frame->m_SoundPorts.Output(), nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_SoundPorts.Output(), nullptr);
     ASSERT_EQ(axn->OpenGenerator(), S_OK);
     ASSERT_EQ(axn->SetGeneratorLevel(0, -20), S_OK);
-    EXPECT_EQ(frame->m_GeneratorSettings.OutputLevel, -20.0f);
-    EXPECT_EQ(frame->m_GeneratorSettings.OutputUnits, kUnitsDbvRms);
-    EXPECT_EQ(frame->m_GeneratorSettings.FSOption, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.OutputLevel, -20.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.OutputUnits, kUnitsDbvRms);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.FSOption, 0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "automation/TQuorviaAxnClass.h"
 #include "platform/core/FixedText.h"
 #include "plots/SpectrumPlotSettings.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 #include "wavedata/TSampleBlock.h"
 
@@ -85,9 +86,9 @@ TEST_F(AxnMeasurementsTest, TheTonesReadAsTheirFrequenciesLevelsAndDistortion) {
     EXPECT_NEAR(Get([&](float* v) { return axn->GetTHD(0, v); }), 10.0, 0.05);
     EXPECT_NEAR(Get([&](float* v) { return axn->GetAmplitudeAt(1, 3000, v); }), 20 * std::log10(0.25), 0.05);
     EXPECT_EQ(Get([&](float* v) { return axn->GetLowerFrequencyLimit(0, v); }),
-              frame->m_Chain.Spectrum(0)->GetLowerFrequencyLimit());
+              RecordsOf(*frame).m_Chain.Spectrum(0)->GetLowerFrequencyLimit());
     EXPECT_EQ(Get([&](float* v) { return axn->GetUpperFrequencyLimit(0, v); }),
-              frame->m_Chain.Spectrum(0)->GetUpperFrequencyLimit());
+              RecordsOf(*frame).m_Chain.Spectrum(0)->GetUpperFrequencyLimit());
 
     // Both tones of the left channel and the right one, A-weighted against flat.
     for (int target : {0, 1}) {
@@ -102,14 +103,14 @@ TEST_F(AxnMeasurementsTest, TheTonesReadAsTheirFrequenciesLevelsAndDistortion) {
                 Get([&](float* v) { return axn->GetTotalPower(1, 0, v); }), 0.01);
 
     // Markers: the combined and coherence targets take the left channel's.
-    frame->m_Markers[0].MarkerFreq[1] = 1500.0f;
-    frame->m_Markers[1].MarkerFreq[1] = 3000.0f;
+    RecordsOf(*frame).m_Markers[0].MarkerFreq[1] = 1500.0f;
+    RecordsOf(*frame).m_Markers[1].MarkerFreq[1] = 3000.0f;
     EXPECT_EQ(Get([&](float* v) { return axn->GetMarker(3, 2, v); }), 1500.0f);
     EXPECT_EQ(Get([&](float* v) { return axn->GetMarker(1, 2, v); }), 3000.0f);
     EXPECT_NEAR(Get([&](float* v) { return axn->GetMarkerAmplitude(0, 2, v); }), 20 * std::log10(0.05), 0.05);
     EXPECT_EQ(axn->SetMarker(1, 2, 750.0f), S_OK);
-    EXPECT_EQ(frame->m_Markers[1].MarkerFreq[1], 750.0f);
-    EXPECT_EQ(frame->m_Markers[0].MarkerFreq[1], 1500.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_Markers[1].MarkerFreq[1], 750.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_Markers[0].MarkerFreq[1], 1500.0f);
 
     // A signal-to-noise range under two bins wide has no noise to weigh.
     EXPECT_EQ(Get([&](float* v) { return axn->GetSNRInRange(0, 750, 750 + float(kBinWidth), v); }), 0.0f);
@@ -172,14 +173,14 @@ TEST_F(AxnMeasurementsTest, MissingResultsAndClosedWindowsAreFailures) {
         [&](int32_t t) { return axn->GetPeakHoldPeakAmplitude(t, &v); },
         [&](int32_t t) { return axn->GetPeakHoldTotalPower(t, 0, &v); },
     };
-    frame->m_SpectrumOpts[0].PeakHold = 1;
+    RecordsOf(*frame).m_SpectrumOpts[0].PeakHold = 1;
     for (std::size_t i = 0; i < std::size(getters); ++i) {
         EXPECT_EQ(getters[i](2), E_FAIL) << i;
         EXPECT_EQ(getters[i](3), E_FAIL) << i;
         EXPECT_EQ(getters[i](0), S_OK) << i;
     }
     // With peak hold Off the peak-hold summaries are refused.
-    frame->m_SpectrumOpts[0].PeakHold = 0;
+    RecordsOf(*frame).m_SpectrumOpts[0].PeakHold = 0;
     EXPECT_EQ(axn->GetPeakHoldPeakAmplitude(0, &v), E_FAIL);
     EXPECT_EQ(axn->GetPeakHoldTotalPower(0, -1, &v), E_FAIL);
     // The marker's frequency needs no spectrum.
@@ -188,8 +189,8 @@ TEST_F(AxnMeasurementsTest, MissingResultsAndClosedWindowsAreFailures) {
     // The utility windows are closed.
     EXPECT_EQ(axn->GetLeqValues(0, &v, &v, &v, &v, &v, &v, &v, &v, &v), E_FAIL);
     EXPECT_EQ(axn->GetDelay(&v), E_FAIL);
-    frame->m_AlertSettings[1].Enable = 1;
-    frame->m_AlertSettings[1].AlarmActive = 1;
+    RecordsOf(*frame).m_AlertSettings[1].Enable = 1;
+    RecordsOf(*frame).m_AlertSettings[1].AlarmActive = 1;
     int32_t active = 7;
     EXPECT_EQ(axn->GetAlarmState(1, &active), S_OK);
     EXPECT_EQ(active, 0);
@@ -197,7 +198,7 @@ TEST_F(AxnMeasurementsTest, MissingResultsAndClosedWindowsAreFailures) {
 
 TEST_F(AxnMeasurementsTest, SpectrumArraysListEveryAnalysedBinWithItsFrequency) {
     AnalyseOneBlock();
-    const TSpectralData& left = *frame->m_Chain.Spectrum(0);
+    const TSpectralData& left = *RecordsOf(*frame).m_Chain.Spectrum(0);
     Arrays s;
     ASSERT_EQ(axn->GetSpectrum(0, &s.a, &s.b), S_OK);
     ASSERT_NE(s.a, nullptr);
@@ -232,7 +233,7 @@ TEST_F(AxnMeasurementsTest, SpectrumArraysListEveryAnalysedBinWithItsFrequency) 
     // cannot be made.
     Arrays r;
     ASSERT_EQ(axn->GetPhaseSpectrumInRange(1, 2900, 3100, &r.a, &r.b), S_OK);
-    const TSpectralData& right = *frame->m_Chain.Spectrum(1);
+    const TSpectralData& right = *RecordsOf(*frame).m_Chain.Spectrum(1);
     EXPECT_EQ(r.Count(), int32_t(right.FrequencyToBin(3100) - right.FrequencyToBin(2900) + 1));
     EXPECT_EQ(r.a->data[0], right.BinToFrequency(right.FrequencyToBin(2900)));
     Arrays empty, reversed, held;
@@ -268,7 +269,7 @@ TEST_F(AxnMeasurementsTest, InputDataIsTheNewestBlockOnceOneHasBeenAnalysed) {
     FinishRun();
     Arrays d;
     ASSERT_EQ(axn->GetInputData(1, &d.a, &d.b), S_OK);
-    const TSampleBlock& block = *frame->m_Chain.Block(1);
+    const TSampleBlock& block = *RecordsOf(*frame).m_Chain.Block(1);
     ASSERT_EQ(d.Count(), int32_t(block.m_Count));
     EXPECT_EQ(d.a->data[0], 0.0f);
     EXPECT_FLOAT_EQ(d.a->data[48], 0.001f);  // 48 samples at 48 kHz
@@ -297,7 +298,7 @@ TEST_F(AxnMeasurementsTest, WaveArraysHoldTheFramesOfTheirRangeWithTheirTimes) {
     Arrays none;
     EXPECT_EQ(axn->GetWaveDataRange(0, 0, 100, &none.a, &none.b), E_FAIL);  // no wave yet
     EXPECT_EQ(axn->GetWaveData(0, &none.a, &none.b), E_INVALIDARG);
-    SetFixedText(frame->m_OpenFileName, small);
+    SetFixedText(RecordsOf(*frame).m_OpenFileName, small);
     ASSERT_TRUE(frame->OpenWaveFileForPostProcessing());
 
     Arrays w;
@@ -352,7 +353,7 @@ TEST_F(AxnMeasurementsTest, WaveArraysHoldTheFramesOfTheirRangeWithTheirTimes) {
 
 TEST_F(AxnMeasurementsTest, ExportWritesTheSpanOfTheSpectrumViewAsCrLfText) {
     AnalyseOneBlock();
-    SpectrumPlotSettings& options = frame->m_SpectrumOpts[0];
+    SpectrumPlotSettings& options = RecordsOf(*frame).m_SpectrumOpts[0];
     options.StartFreq = 20.0f;
     options.StopFreq = 20000.0f;
     options.PeakHold = 0;
@@ -362,7 +363,7 @@ TEST_F(AxnMeasurementsTest, ExportWritesTheSpanOfTheSpectrumViewAsCrLfText) {
 
     Arrays s;
     ASSERT_EQ(axn->GetSpectrumInRange(0, 20, 20000, &s.a, &s.b), S_OK);
-    const TSpectralData& left = *frame->m_Chain.Spectrum(0);
+    const TSpectralData& left = *RecordsOf(*frame).m_Chain.Spectrum(0);
     std::istringstream lines(text);
     std::string line;
     ASSERT_TRUE(std::getline(lines, line));
@@ -398,21 +399,21 @@ TEST_F(AxnMeasurementsTest, ExportWritesTheSpanOfTheSpectrumViewAsCrLfText) {
 
 TEST_F(AxnMeasurementsTest, ExportRefusalsLeaveAnEmptyFileOrNone) {
     AnalyseOneBlock();
-    frame->m_SpectrumOpts[0].StartFreq = 20.0f;
-    frame->m_SpectrumOpts[0].StopFreq = 20000.0f;
-    frame->m_SpectrumOpts[0].PeakHold = 0;
+    RecordsOf(*frame).m_SpectrumOpts[0].StartFreq = 20.0f;
+    RecordsOf(*frame).m_SpectrumOpts[0].StopFreq = 20000.0f;
+    RecordsOf(*frame).m_SpectrumOpts[0].PeakHold = 0;
     const std::string path = suiteDir->File("held.txt");
     std::ofstream(path) << "old";
     EXPECT_EQ(axn->ExportSpectrum(0, path.c_str(), 1), E_FAIL);  // nothing is held
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
 
-    frame->m_SpectrumOpts[0].StopFreq = 20.0f;  // one bin
+    RecordsOf(*frame).m_SpectrumOpts[0].StopFreq = 20.0f;  // one bin
     EXPECT_EQ(axn->ExportSpectrum(0, path.c_str(), 0), E_FAIL);
     EXPECT_EQ(axn->ExportSpectrum(3, path.c_str(), 0), E_INVALIDARG);
     EXPECT_EQ(axn->ExportSpectrum(0, "ab", 0), E_INVALIDARG);
     EXPECT_EQ(axn->ExportSpectrum(0, nullptr, 0), E_INVALIDARG);
-    frame->m_SpectrumOpts[0].StopFreq = 20000.0f;
+    RecordsOf(*frame).m_SpectrumOpts[0].StopFreq = 20000.0f;
     const std::string missing = suiteDir->File("no/such/folder/spec.txt");
     EXPECT_EQ(axn->ExportSpectrum(0, missing.c_str(), 0), E_FAIL);
     EXPECT_FALSE(std::filesystem::exists(missing));

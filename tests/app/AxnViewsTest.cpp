@@ -23,6 +23,7 @@
 #include "plots/OverlaySlots.h"
 #include "plots/TOverlayData.h"
 #include "plots/TSpectraPlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "utilities/TDelayFinder.h"
 #include "utilities/TTHDFreq.h"
 
@@ -52,21 +53,21 @@ protected:
     void TearDown() override {
         axn->Release();
         platform::SetDefaultPrinterProvider({});
-        if (frame->m_Utilities.m_pMacro) {
-            frame->m_Utilities.m_pMacro->OnStop();
-            TMacro::Release(frame->m_Utilities.m_pMacro);
-            frame->m_Utilities.m_pMacro = nullptr;
+        if (RecordsOf(*frame).m_Utilities.m_pMacro) {
+            RecordsOf(*frame).m_Utilities.m_pMacro->OnStop();
+            TMacro::Release(RecordsOf(*frame).m_Utilities.m_pMacro);
+            RecordsOf(*frame).m_Utilities.m_pMacro = nullptr;
         }
-        if (frame->m_Utilities.m_pThdFreq) frame->m_Utilities.m_pThdFreq->m_bDataChanged = 0;
+        if (RecordsOf(*frame).m_Utilities.m_pThdFreq) RecordsOf(*frame).m_Utilities.m_pThdFreq->m_bDataChanged = 0;
         frame->OnCloseAllUtilities();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DdeCommandFixture::TearDown();
     }
     // Stereo, both channels in one view (or each in its own with `independent`).
     void Stereo(bool independent) {
-        frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-        frame->m_FftSettings.ChannelProcessing = 2;
-        frame->m_FftSettings.IndependentScalingAndCalibration = independent ? 1 : 0;
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = 2;
+        RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = independent ? 1 : 0;
         frame->ApplySettings();
     }
     void WriteOverlay(const std::string& path, const std::string& name) {
@@ -83,7 +84,7 @@ protected:
 
 TEST_F(AxnViewsTest, SpectrumViewSettingsTakeTheValuesTheirRowsAllow) {
     Stereo(false);
-    const SpectrumPlotSettings before = frame->m_SpectrumOpts[0];
+    const SpectrumPlotSettings before = RecordsOf(*frame).m_SpectrumOpts[0];
     const std::pair<const char*, std::function<HRESULT()>> refused[] = {
         {"start above stop", [&] { return axn->SetSpectrumFrequencySpan(0, 1000, 100); }},
         {"negative start", [&] { return axn->SetSpectrumFrequencySpan(0, -1, 100); }},
@@ -94,33 +95,33 @@ TEST_F(AxnViewsTest, SpectrumViewSettingsTakeTheValuesTheirRowsAllow) {
         {"top view -1", [&] { return axn->SetSpectrumPlotTop(-1, 10); }},
     };
     for (const auto& [name, call] : refused) EXPECT_EQ(call(), E_INVALIDARG) << name;
-    EXPECT_EQ(frame->m_SpectrumOpts[0].StartFreq, before.StartFreq);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].PlotRange, before.PlotRange);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].StartFreq, before.StartFreq);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].PlotRange, before.PlotRange);
 
     // Without independent scaling view 1 is the first window.
     frame->CloseSpectrumView(0);
-    frame->m_SpectrumOpts[1].StopFreq = 10000.0f;
+    RecordsOf(*frame).m_SpectrumOpts[1].StopFreq = 10000.0f;
     ASSERT_EQ(axn->SetSpectrumFrequencySpan(1, 20, 20000), S_OK);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].StartFreq, 20.0f);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].StopFreq, 20000.0f);
-    EXPECT_EQ(frame->m_SpectrumOpts[1].StopFreq, 10000.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].StartFreq, 20.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].StopFreq, 20000.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[1].StopFreq, 10000.0f);
     // An open view is refreshed for the new span, which it lays on its bins.
     frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
     ASSERT_EQ(axn->SetSpectrumFrequencySpan(0, 100, 5000), S_OK);
-    const float bin = 48000.0f / float(frame->m_FftSettings.FFTsize);
-    EXPECT_NEAR(frame->m_SpectrumOpts[0].StartFreq, 100.0f, bin);
-    EXPECT_NEAR(frame->m_SpectrumOpts[0].StopFreq, 5000.0f, bin);
+    const float bin = 48000.0f / float(RecordsOf(*frame).m_FftSettings.FFTsize);
+    EXPECT_NEAR(RecordsOf(*frame).m_SpectrumOpts[0].StartFreq, 100.0f, bin);
+    EXPECT_NEAR(RecordsOf(*frame).m_SpectrumOpts[0].StopFreq, 5000.0f, bin);
     ASSERT_EQ(axn->SetSpectrumGraphStyle(0, 1.7f), S_OK);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].PlotType, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].PlotType, 1);
     ASSERT_EQ(axn->SetSpectrumPlotTop(3, 10), S_OK);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].PlotTop, 10.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].PlotTop, 10.0f);
     ASSERT_EQ(axn->SetSpectrumPlotRange(2, 60), S_OK);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].PlotRange, 60.0f);
-    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].PlotRange, 60.0f);
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 1;
     ASSERT_EQ(axn->SetSpectrumPlotRange(1, 80), S_OK);
-    EXPECT_EQ(frame->m_SpectrumOpts[1].PlotRange, 80.0f);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].PlotRange, 60.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[1].PlotRange, 80.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].PlotRange, 60.0f);
 }
 
 TEST_F(AxnViewsTest, PlotsOpenAndCloseByKind) {
@@ -149,12 +150,12 @@ TEST_F(AxnViewsTest, PlotsOpenAndCloseByKind) {
 TEST_F(AxnViewsTest, APlotSavedAsABitmapIsTheViewsPicture) {
     Stereo(false);
     const std::string shot = dir.File("shot.bmp");
-    ASSERT_EQ(frame->m_Views.m_pSpectrogram[0], nullptr);
+    ASSERT_EQ(RecordsOf(*frame).m_Views.m_pSpectrogram[0], nullptr);
     EXPECT_EQ(axn->SavePlotBitmap(0, 4, shot.c_str()), S_OK);  // no spectrogram: nothing written
     EXPECT_FALSE(std::filesystem::exists(shot));
     frame->OpenSpectrumView(0);
     frame->OpenPhaseView(0);  // the active one now
-    TSpectraPlot* view = frame->m_Views.m_pSpectraPlot[0];
+    TSpectraPlot* view = RecordsOf(*frame).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(axn->SavePlotBitmap(3, 2, shot.c_str()), E_INVALIDARG);
     EXPECT_EQ(axn->SavePlotBitmap(0, 2, nullptr), E_INVALIDARG);
@@ -232,11 +233,11 @@ TEST_F(AxnViewsTest, OverlaysShowHideAndStoreAlongTheSide) {
     for (const auto& [name, call] : refused) EXPECT_EQ(call(), E_INVALIDARG) << name;
     frame->OpenSpectrumView(0);
     ASSERT_EQ(axn->ShowOverlay(1, 4), S_OK);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].Overlays2[3].Shown, 1);  // pane 2 of the one view
-    EXPECT_EQ(frame->m_SpectrumOpts[0].Overlays1[3].Shown, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].Overlays2[3].Shown, 1);  // pane 2 of the one view
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].Overlays1[3].Shown, 0);
     EXPECT_EQ(axn->ShowOverlay(2, 4), S_OK);
     ASSERT_EQ(axn->HideOverlay(1, 4), S_OK);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].Overlays2[3].Shown, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].Overlays2[3].Shown, 0);
 
     // Stored from the analysed spectrum: no name gives the slot's number, a long one is cut to
     // what the file keeps (23 bytes) before a character that would not fit whole.
@@ -245,7 +246,7 @@ TEST_F(AxnViewsTest, OverlaysShowHideAndStoreAlongTheSide) {
     TSpectraPlot::SetOverlaySourceChoice(1);
     ASSERT_EQ(axn->StoreOverlay(0, 3, 0, ""), S_OK);
     EXPECT_EQ(TOverlayData(0.0f, Slot(true, 3), 0, true, false).Name(), "Overlay 3");
-    EXPECT_EQ(frame->m_SpectrumOpts[0].Overlays1[2].Shown, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].Overlays1[2].Shown, 1);
     EXPECT_EQ(TSpectraPlot::OverlaySourceChoice(), 0);                  // the live trace, as asked
     const std::string name = "Twenty-two_bytes_here_\xC3\xA9\xC3\xA9";  // 22 bytes, then two 2-byte letters
     ASSERT_EQ(axn->StoreOverlay(1, 5, 0, name.c_str()), S_OK);
@@ -307,23 +308,24 @@ TEST_F(AxnViewsTest, AMacroIsLoadedIntoItsWindowAndRunFromItsFirstLine) {
     const std::string macro = Folder(kMacroFolder) + "/three.mac";
     std::ofstream(macro) << "Label one\r\nLabel two\r\nLabel three\r\nWaitSeconds 1000\r\n";
     ASSERT_EQ(axn->LoadMacroFile("three.mac"), S_OK);  // in the macro folder
-    ASSERT_NE(frame->m_Utilities.m_pMacro, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 0);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro->Editor()->toPlainText().toStdString().rfind("Label one", 0), 0u);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro->Editor()->toPlainText().toStdString().rfind("Label one", 0), 0u);
     EXPECT_EQ(axn->LoadMacroFile("missing.mac"), E_FAIL);
 
     ASSERT_EQ(axn->RunMacro(), S_OK);
-    const int first = frame->m_Utilities.m_pMacro->Interpreter().CurrentLine();
-    for (int ticks = 0; frame->m_Utilities.m_pMacro->Interpreter().CurrentLine() == first && ticks < 1000; ++ticks) {
+    const int first = RecordsOf(*frame).m_Utilities.m_pMacro->Interpreter().CurrentLine();
+    for (int ticks = 0; RecordsOf(*frame).m_Utilities.m_pMacro->Interpreter().CurrentLine() == first && ticks < 1000;
+         ++ticks) {
         clock.Advance(10);
         timers.Advance(10);
     }
-    ASSERT_NE(frame->m_Utilities.m_pMacro->Interpreter().CurrentLine(), first);
-    ASSERT_TRUE(frame->m_Utilities.m_pMacro->m_bRunning);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pMacro->Interpreter().CurrentLine(), first);
+    ASSERT_TRUE(RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning);
     ASSERT_EQ(axn->RunMacro(), S_OK);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro->Interpreter().CurrentLine(), first);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro->Interpreter().CurrentLine(), first);
     ASSERT_EQ(axn->StopMacro(), S_OK);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning, 0);
 }
 
 TEST_F(AxnViewsTest, TheDelayAndTheAlarmStateComeFromTheirOpenWindows) {
@@ -331,21 +333,21 @@ TEST_F(AxnViewsTest, TheDelayAndTheAlarmStateComeFromTheirOpenWindows) {
     float delay = -1;
     EXPECT_EQ(axn->GetDelay(&delay), E_FAIL);
     frame->OnDelayFinder();
-    ASSERT_NE(frame->m_Utilities.m_pDelayFinder, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pDelayFinder, nullptr);
     ASSERT_EQ(axn->GetDelay(&delay), S_OK);
-    EXPECT_EQ(delay, frame->m_Utilities.m_pDelayFinder->GetDelayInUnits());
+    EXPECT_EQ(delay, RecordsOf(*frame).m_Utilities.m_pDelayFinder->GetDelayInUnits());
 
-    frame->m_AlertSettings[1].Enable = 1;
-    frame->m_AlertSettings[1].AlarmActive = 1;
+    RecordsOf(*frame).m_AlertSettings[1].Enable = 1;
+    RecordsOf(*frame).m_AlertSettings[1].AlarmActive = 1;
     int32_t active = -1;
     ASSERT_EQ(axn->GetAlarmState(1, &active), S_OK);
     EXPECT_EQ(active, 0);  // the viewer is closed
     frame->OnAlerts();
-    ASSERT_NE(frame->m_Utilities.m_pAlertsView, nullptr);
-    frame->m_AlertSettings[1].AlarmActive = 1;
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pAlertsView, nullptr);
+    RecordsOf(*frame).m_AlertSettings[1].AlarmActive = 1;
     ASSERT_EQ(axn->GetAlarmState(1, &active), S_OK);
     EXPECT_EQ(active, 1);
-    frame->m_AlertSettings[1].Enable = 0;
+    RecordsOf(*frame).m_AlertSettings[1].Enable = 0;
     ASSERT_EQ(axn->GetAlarmState(1, &active), S_OK);
     EXPECT_EQ(active, 0);
 }
@@ -354,16 +356,16 @@ TEST_F(AxnViewsTest, TheThdWindowOpensClosesAndSavesThroughItsCommand) {
     EXPECT_EQ(axn->StartTHDvsFreq(), E_FAIL);
     EXPECT_EQ(axn->SaveTHDvsFreq("x.thd"), E_FAIL);
     EXPECT_EQ(axn->CloseTHDvsFreq(), S_OK);
-    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pThdFreq, nullptr);
     ASSERT_EQ(axn->OpenTHDvsFreq(), S_OK);
-    TTHDFreq* window = frame->m_Utilities.m_pThdFreq;
+    TTHDFreq* window = RecordsOf(*frame).m_Utilities.m_pThdFreq;
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(axn->OpenTHDvsFreq(), S_OK);
-    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, window);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pThdFreq, window);
     EXPECT_EQ(axn->SaveTHDvsFreq("ab"), E_INVALIDARG);
     EXPECT_EQ(axn->SaveTHDvsFreq(nullptr), E_INVALIDARG);
     ASSERT_EQ(axn->CloseTHDvsFreq(), S_OK);
-    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pThdFreq, nullptr);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "analysis/OperatingMode.h"
 #include "analysis/TSpectralData.h"
 #include "app/AverageBlockCounts.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
 #include "app/FrameFixture.h"
@@ -27,6 +26,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RgbColour.h"
 #include "platform/ui/SystemColours.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "wavedata/TWaveFile.h"
 
@@ -43,14 +43,14 @@ protected:
         FrameFixture::SetUp();
         testing_support::QtTestApp();
         frame = std::make_unique<CMainFrame>();
-        configFolder = GetFolder(frame->m_DataPaths, kConfigFolder);
+        configFolder = GetFolder(RecordsOf(*frame).m_DataPaths, kConfigFolder);
         std::filesystem::create_directories(configFolder);
         bar = std::make_unique<CToolbar>(*frame, nullptr, &links);
         bar->resize(kWidth, CToolbar::kBarHeight);
     }
     void TearDown() override {
-        frame->m_pToolbar = nullptr;
-        frame->m_pWaveFile = nullptr;
+        RecordsOf(*frame).m_pToolbar = nullptr;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
         bar.reset();
         wave.reset();
         frame.reset();
@@ -63,10 +63,10 @@ protected:
     }
     // A memory wave of `capacity` frames holding `length` valid ones at `rate`, current in the frame.
     TWaveFile& OpenWave(uint32_t capacity, uint32_t length, uint32_t rate = 1000) {
-        frame->m_pWaveFile = nullptr;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
         wave = std::make_unique<TWaveFile>(capacity, TWaveFormat(rate, 1, 2), dir.Path().string());
         wave->m_Length = length;
-        frame->m_pWaveFile = wave.get();
+        RecordsOf(*frame).m_pWaveFile = wave.get();
         return *wave;
     }
     void MakeConfigFiles(const std::vector<std::string>& names) {
@@ -282,16 +282,16 @@ TEST_F(ToolbarTest, TheCurrentNameSelectsItsEntryAndReachesTheFrame) {
         SCOPED_TRACE(row.name);
         bar->SetConfigurationName(row.name);
         EXPECT_STREQ(bar->GetConfigurationName(), row.kept);
-        EXPECT_STREQ(frame->m_CurrentConfigName, row.kept);
+        EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, row.kept);
         EXPECT_EQ(bar->ConfigurationList()->currentIndex(), row.selected);
     }
     // The frame's own call shows its name in the list.
-    std::strcpy(frame->m_CurrentConfigName, "Bench");
-    frame->m_pToolbar = bar.get();
+    std::strcpy(RecordsOf(*frame).m_CurrentConfigName, "Bench");
+    RecordsOf(*frame).m_pToolbar = bar.get();
     frame->ShowConfigurationInToolbar();
     EXPECT_EQ(bar->ConfigurationList()->currentText(), "Bench");
     frame->ToolbarClearConfigurationName();
-    EXPECT_STREQ(frame->m_CurrentConfigName, "");
+    EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "");
     EXPECT_EQ(bar->ConfigurationList()->currentIndex(), 0);
 }
 
@@ -312,7 +312,7 @@ TEST_F(ToolbarTest, ChoosingAConfigurationStopsAndHandsItsRealFileOverToLoad) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.index);
         links.calls.clear();
-        std::strcpy(frame->m_CurrentConfigName, "-");
+        std::strcpy(RecordsOf(*frame).m_CurrentConfigName, "-");
         bar->SetConfigurationName("-");
         emit bar->ConfigurationList()->activated(row.index);
         if (row.file == nullptr) {
@@ -321,7 +321,7 @@ TEST_F(ToolbarTest, ChoosingAConfigurationStopsAndHandsItsRealFileOverToLoad) {
             EXPECT_EQ(links.calls, (Calls{"OnStop", "Load " + configFolder + "/" + row.file}));
         }
         EXPECT_STREQ(bar->GetConfigurationName(), row.name);
-        EXPECT_STREQ(frame->m_CurrentConfigName, row.name);
+        EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, row.name);
     }
 }
 
@@ -338,8 +338,8 @@ TEST_F(ToolbarTest, AChoiceBeforeTheControlsExistIsIgnored) {
 
 TEST_F(ToolbarTest, FreeRunAveragingListsTheBlockCountsAndShowsTheNearestOne) {
     Create(kModeRealTime);
-    frame->m_FftSettings.AverageMode = 0;
-    frame->m_FftSettings.AverageBlocks = 1;
+    RecordsOf(*frame).m_FftSettings.AverageMode = 0;
+    RecordsOf(*frame).m_FftSettings.AverageBlocks = 1;
     bar->FillAveragingList();
     QComboBox* list = bar->AveragingList();
     ASSERT_EQ(list->count(), 30);
@@ -388,7 +388,7 @@ TEST_F(ToolbarTest, FreeRunAveragingListsTheBlockCountsAndShowsTheNearestOne) {
         {-5, "1"},
     };
     for (const Row& row : rows) {
-        frame->m_FftSettings.AverageBlocks = row.blocks;
+        RecordsOf(*frame).m_FftSettings.AverageBlocks = row.blocks;
         bar->FillAveragingList();
         EXPECT_EQ(list->currentText().toStdString(), row.shown) << row.blocks;
     }
@@ -397,8 +397,8 @@ TEST_F(ToolbarTest, FreeRunAveragingListsTheBlockCountsAndShowsTheNearestOne) {
 TEST_F(ToolbarTest, OtherAveragingModesListTheSpeeds) {
     Create(kModeRealTime);
     for (uint16_t mode : {uint16_t(1), uint16_t(2)}) {
-        frame->m_FftSettings.AverageMode = mode;
-        frame->m_FftSettings.AverageSpeed = 3;
+        RecordsOf(*frame).m_FftSettings.AverageMode = mode;
+        RecordsOf(*frame).m_FftSettings.AverageSpeed = 3;
         bar->FillAveragingList();
         QComboBox* list = bar->AveragingList();
         ASSERT_EQ(list->count(), 5);
@@ -419,18 +419,18 @@ TEST_F(ToolbarTest, AnAveragingChoiceAppliesItAndForgetsTheConfigurationName) {
     const Row rows[] = {{0, 29, 100000, 0}, {0, 20, 200, 0}, {0, 0, 1, 0}, {1, 4, 1, 4}, {1, 0, 1, 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.index);
-        frame->m_FftSettings.AverageMode = row.mode;
-        frame->m_FftSettings.AverageBlocks = 1;
-        frame->m_FftSettings.AverageSpeed = 0;
+        RecordsOf(*frame).m_FftSettings.AverageMode = row.mode;
+        RecordsOf(*frame).m_FftSettings.AverageBlocks = 1;
+        RecordsOf(*frame).m_FftSettings.AverageSpeed = 0;
         bar->FillAveragingList();
         bar->SetConfigurationName("A");
         links.calls.clear();
         emit bar->AveragingList()->activated(row.index);
-        EXPECT_EQ(frame->m_FftSettings.AverageBlocks, row.blocks);
-        EXPECT_EQ(frame->m_FftSettings.AverageSpeed, row.speed);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.AverageBlocks, row.blocks);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.AverageSpeed, row.speed);
         EXPECT_EQ(links.calls, Calls{"ApplyAveragingSettings"});
         EXPECT_STREQ(bar->GetConfigurationName(), "");
-        EXPECT_STREQ(frame->m_CurrentConfigName, "");
+        EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "");
         EXPECT_EQ(bar->ConfigurationList()->currentIndex(), 0);
     }
 }
@@ -505,7 +505,7 @@ TEST_F(ToolbarTest, TheBarShowsTheTruncatedShareOfThePosition) {
         bar->UpdateFilePosition(false);
         EXPECT_EQ(bar->PositionBar()->value(), row.bar);
     }
-    frame->m_pWaveFile = nullptr;
+    RecordsOf(*frame).m_pWaveFile = nullptr;
     bar->UpdateFilePosition(true);
     EXPECT_EQ(bar->PositionBar()->value(), 0);
     bar->OnHScroll(CToolbar::ScrollCode::ThumbTrack, 600);  // nothing to seek: back to 0
@@ -526,7 +526,7 @@ TEST_F(ToolbarTest, InRealTimeModeThePositionBarIsHiddenAndScrollingDoesNothing)
 
 TEST_F(ToolbarTest, RewindGoesToTheStartAndEndToTheLengthUnlessItPassesTheCapacity) {
     Create(kModePostProcess);
-    frame->m_pToolbar = bar.get();
+    RecordsOf(*frame).m_pToolbar = bar.get();
     TWaveFile& w = OpenWave(2000, 1500);
     w.Seek(700);
     w.m_EnergyPosition = 700;
@@ -546,7 +546,7 @@ TEST_F(ToolbarTest, RewindGoesToTheStartAndEndToTheLengthUnlessItPassesTheCapaci
     frame->FastForward();
     EXPECT_EQ(w.GetPosition(), 200u);
 
-    frame->m_pWaveFile = nullptr;  // without a wave neither does anything
+    RecordsOf(*frame).m_pWaveFile = nullptr;  // without a wave neither does anything
     frame->FastForward();
     bar->Button(CToolbar::kRewindButton)->click();
     EXPECT_EQ(bar->PositionBar()->value(), 0);
@@ -577,7 +577,7 @@ TEST_F(ToolbarTest, TheTimesCarryTheTimeOfDayOnlyWhenTheWaveShowsAbsoluteTimes) 
         EXPECT_FLOAT_EQ(frame->GetFilePositionTime(false), 1.25f);
         EXPECT_FLOAT_EQ(frame->GetFileEndTime(false), 90.5f);
     }
-    frame->m_pWaveFile = nullptr;
+    RecordsOf(*frame).m_pWaveFile = nullptr;
     EXPECT_EQ(bar->PositionTimeText(), "0.000");
     EXPECT_EQ(bar->EndTimeText(), "0.000");
 }
@@ -599,8 +599,8 @@ TEST_F(ToolbarTest, TransportButtonsLatchByTheRunAndPlaybackState) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.running) + std::to_string(row.playing));
-        frame->m_Run.m_bRunning = row.running;
-        frame->m_Run.m_bPlaybackRunning = row.playing;
+        RecordsOf(*frame).m_Run.m_bRunning = row.running;
+        RecordsOf(*frame).m_Run.m_bPlaybackRunning = row.playing;
         bar->UpdateTransportButtons();
         for (const auto& [id, latched] : row.latched) EXPECT_EQ(bar->Button(id)->IsLatched(), latched) << id;
         EXPECT_FALSE(bar->Button(CToolbar::kRewindButton)->IsLatched());
@@ -619,10 +619,10 @@ TEST_F(ToolbarTest, RunRecordAndPlayClearTheCountedRunRequest) {
         {401, "OnRun", true}, {403, "OnRun", true}, {404, "PlayRecording", true}, {402, "OnStop", false}};
     for (const Row& row : rows) {
         links.calls.clear();
-        frame->m_Run.m_bRemoteRunRequest = 1;
+        RecordsOf(*frame).m_Run.m_bRemoteRunRequest = 1;
         bar->Button(row.id)->click();
         EXPECT_EQ(links.calls, Calls{row.call}) << row.id;
-        EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, row.clears ? 0 : 1) << row.id;
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRemoteRunRequest, row.clears ? 0 : 1) << row.id;
     }
 }
 
@@ -633,7 +633,7 @@ TEST_F(ToolbarTest, TheRedFrameMarksMultipleInstanceStartInEveryMode) {
         SCOPED_TRACE(mode);
         bar->SetLayoutMode(mode);
         bar->ArrangeControls();
-        frame->m_RunControl.bStartMultipleInstances = 1;
+        RecordsOf(*frame).m_RunControl.bStartMultipleInstances = 1;
         QImage image = Render();
         // Around the first button's place, x 2 to 41 and y 1 to 32, one pixel outside it.
         for (int x = 1; x <= 42; ++x) {
@@ -647,7 +647,7 @@ TEST_F(ToolbarTest, TheRedFrameMarksMultipleInstanceStartInEveryMode) {
         EXPECT_NE(image.pixel(0, 10), red);
         EXPECT_NE(image.pixel(43, 10), red);
         EXPECT_NE(image.pixel(20, 10), red);
-        frame->m_RunControl.bStartMultipleInstances = 0;
+        RecordsOf(*frame).m_RunControl.bStartMultipleInstances = 0;
         image = Render();
         EXPECT_NE(image.pixel(1, 10), red);
         EXPECT_NE(image.pixel(20, 0), red);
@@ -658,11 +658,11 @@ TEST_F(ToolbarTest, TheRedFrameMarksMultipleInstanceStartInEveryMode) {
 
 TEST_F(ToolbarTest, APressOnTheBarRestartsAveragesAndPeakHoldAndADoubleClickOpensTheSettings) {
     frame->SetupProcessingChain();
-    ASSERT_NE(frame->m_Chain.Spectrum(0), nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Chain.Spectrum(0), nullptr);
     Create(kModeRealTime);
     ShowSettled();
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
-        TSpectralData* spectrum = frame->m_Chain.Spectrum(0);
+        TSpectralData* spectrum = RecordsOf(*frame).m_Chain.Spectrum(0);
         spectrum->m_AverageCount = 12;
         spectrum->m_TotalPowerPeak = -3.0f;
         QTest::mousePress(bar->Client(), button, Qt::NoModifier, QPoint(800, 20));
@@ -671,9 +671,9 @@ TEST_F(ToolbarTest, APressOnTheBarRestartsAveragesAndPeakHoldAndADoubleClickOpen
         EXPECT_EQ(spectrum->m_TotalPowerPeak, -999.0f);
     }
     // A press on a control is the control's own.
-    frame->m_Chain.Spectrum(0)->m_AverageCount = 12;
+    RecordsOf(*frame).m_Chain.Spectrum(0)->m_AverageCount = 12;
     QTest::mouseClick(bar->Button(CToolbar::kRunButton), Qt::LeftButton);
-    EXPECT_EQ(frame->m_Chain.Spectrum(0)->m_AverageCount, 12);
+    EXPECT_EQ(RecordsOf(*frame).m_Chain.Spectrum(0)->m_AverageCount, 12);
     EXPECT_EQ(links.calls, Calls{"OnRun"});
 
     links.calls.clear();

@@ -15,7 +15,6 @@
 
 #include "analysis/CalibrationMeasurement.h"
 #include "analysis/CalibrationRatio.h"
-#include "app/CMainFrame.h"
 #include "app/CalibratorTone.h"
 #include "app/FrameFixture.h"
 #include "audio/AlsaDeviceNumbers.h"
@@ -28,6 +27,7 @@
 #include "devicelink/client/LinkedTrevlink.h"
 #include "platform/audio/AudioDeviceList.h"
 #include "platform/core/FixedText.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestAlsaDevices.h"
@@ -123,7 +123,7 @@ TEST_F(CalibrationCaptureTest, AnInputThatCannotBeOpenedGivesFalseAndAnEmptyTarg
 
 TEST_F(CalibrationCaptureTest, TheFramesContextRescalesAMeasuredLevelToTheModulesRangeOnlyForLiveInputFromIt) {
     CMainFrame frame;
-    frame.m_Device.DaqInput.DAQ_InputGain = 4;  // 2.5 V
+    RecordsOf(frame).m_Device.DaqInput.DAQ_InputGain = 4;  // 2.5 V
     struct Case {
         const char* name;
         const char* input;
@@ -143,9 +143,9 @@ TEST_F(CalibrationCaptureTest, TheFramesContextRescalesAMeasuredLevelToTheModule
     TWaveFile wave(16, TWaveFormat(kRate, 2, 2), dir.Path().string());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame.m_OperatingMode = c.mode;
-        frame.m_pWaveFile = c.waveOpen ? &wave : nullptr;
-        frame.m_Device.InputDeviceIndex = DeviceNumber(PcmDirection::Capture, c.input);
+        RecordsOf(frame).m_OperatingMode = c.mode;
+        RecordsOf(frame).m_pWaveFile = c.waveOpen ? &wave : nullptr;
+        RecordsOf(frame).m_Device.InputDeviceIndex = DeviceNumber(PcmDirection::Capture, c.input);
         CalibrationSettings cal;
         cal.CalCreateMode = 0;
         cal.RefType = 0;
@@ -157,23 +157,24 @@ TEST_F(CalibrationCaptureTest, TheFramesContextRescalesAMeasuredLevelToTheModule
         EXPECT_FLOAT_EQ(cal.PctFullScale, c.expected);
         EXPECT_FLOAT_EQ(cal.DAQVoltageRange, 10.0f);
     }
-    frame.m_pWaveFile = nullptr;
-    EXPECT_EQ(GetCalibrationContext()->CalibrationFolder(), GetFolder(frame.m_DataPaths, kCalibrationFolder));
+    RecordsOf(frame).m_pWaveFile = nullptr;
+    EXPECT_EQ(GetCalibrationContext()->CalibrationFolder(),
+              GetFolder(RecordsOf(frame).m_DataPaths, kCalibrationFolder));
 }
 
 TEST_F(CalibrationCaptureTest, StartupConfigurationFindsTheModuleByNameAndKeepsDeviceZeroForAnUnknownOne) {
     std::string startup;
     {
         CMainFrame first;
-        startup = FixedText(first.m_StartupConfigPath);
+        startup = FixedText(RecordsOf(first).m_StartupConfigPath);
     }
     WriteFile(startup,
               "[Device]\r\nSoundCardDriverMode=0\r\nInputDeviceName=tormelin-200\r\n"
               "OutputDeviceName=No Such Card\r\n");
     {
         CMainFrame frame;
-        EXPECT_EQ(frame.m_Device.InputDeviceIndex, DeviceNumber(PcmDirection::Capture, "module"));
-        EXPECT_EQ(frame.m_Device.OutputDeviceIndex, 0);
+        EXPECT_EQ(RecordsOf(frame).m_Device.InputDeviceIndex, DeviceNumber(PcmDirection::Capture, "module"));
+        EXPECT_EQ(RecordsOf(frame).m_Device.OutputDeviceIndex, 0);
     }
     // Written back at the end under the names the devices have.
     const std::string text = ReadAll(startup);
@@ -252,10 +253,10 @@ TEST_F(ScriptedCaptureTest, AnInputThatWillNotStartEndsAtOnceWithTheTargetEmpty)
 }
 
 TEST_F(ScriptedCaptureTest, TheGeneratorPlaysOnTheCapturesOutputWhileTheFrameKeepsItsOwnChoice) {
-    frame->m_Device.OutputDeviceIndex = 2;
+    RecordsOf(*frame).m_Device.OutputDeviceIndex = 2;
     frame->OnSignalGenerator();
-    ASSERT_NE(frame->m_Utilities.m_pSigGen, nullptr);
-    ASSERT_FALSE(frame->m_Utilities.m_pSigGen->WaitForBuild());
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pSigGen, nullptr);
+    ASSERT_FALSE(RecordsOf(*frame).m_Utilities.m_pSigGen->WaitForBuild());
     factory.script.log.calls.clear();
     TWaveData target;
     ASSERT_TRUE(Capture(target, 5, 0));
@@ -269,9 +270,9 @@ TEST_F(ScriptedCaptureTest, TheGeneratorPlaysOnTheCapturesOutputWhileTheFrameKee
     ASSERT_LT(at("out5.StartPlayback"), std::ptrdiff_t(calls.size()));
     EXPECT_LT(at("out5.StartPlayback"), at("in1.StartCapture"));
     EXPECT_LT(at("in1.StartCapture"), at("out5.Close"));
-    EXPECT_FALSE(frame->m_Utilities.m_pSigGen->IsRunning());
-    EXPECT_EQ(frame->m_Device.OutputDeviceIndex, 2);
-    EXPECT_EQ(frame->m_Device.SoundCardDriverMode, 0);
+    EXPECT_FALSE(RecordsOf(*frame).m_Utilities.m_pSigGen->IsRunning());
+    EXPECT_EQ(RecordsOf(*frame).m_Device.OutputDeviceIndex, 2);
+    EXPECT_EQ(RecordsOf(*frame).m_Device.SoundCardDriverMode, 0);
     frame->OnSignalGenerator();
 
     // Without the generator window the device choice is not touched and nothing plays.
@@ -312,14 +313,14 @@ TEST_F(CalibrationCaptureTest, WithTheModuleAsInputItsSettingsAreWrittenFirstAnd
     link.Start();
     {
         CMainFrame frame;
-        ASSERT_TRUE(frame.m_pDaqDevice->IsOpen());
+        ASSERT_TRUE(RecordsOf(frame).m_pDaqDevice->IsOpen());
         const TWaveFormat format(kRate, 2, 3);
         WriteCalibratorTone(format, 0.5, 0.5);
         const int module = DeviceNumber(PcmDirection::Capture, "module");
         const DaqInputSettings daq{16, 1, 0};
         // The module holds these settings already: the capture writes them all the same.
-        ASSERT_TRUE(
-            frame.m_pDaqDevice->WriteInputConfig({devicelink::PackDaqInputSettings({16, 1, 0}), 1}, module, 0, 1));
+        ASSERT_TRUE(RecordsOf(frame).m_pDaqDevice->WriteInputConfig({devicelink::PackDaqInputSettings({16, 1, 0}), 1},
+                                                                    module, 0, 1));
         const size_t before = link.PinWrites();
         TWaveData target;
         ASSERT_TRUE(Capture(frame, format, &target, module, daq, true));

@@ -18,12 +18,12 @@
 #include "analysis/CCalibrationDlg.h"
 #include "analysis/CalibrationFile.h"
 #include "analysis/CalibrationPageModel.h"
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "audio/AlsaDeviceNumbers.h"
 #include "audio/SystemSoundDeviceList.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedFileDialogPresenter.h"
@@ -43,16 +43,16 @@ protected:
         testing_support::UseTestAlsaDevices();
         m_PreviousDevices = SetSoundDeviceList(&devices);
         frame = std::make_unique<CMainFrame>();
-        std::memcpy(pair, frame->m_Calibration, sizeof pair);
+        std::memcpy(pair, RecordsOf(*frame).m_Calibration, sizeof pair);
         pair[0].IsEnabled = 1;
         pair[1].IsEnabled = 1;
-        fft = frame->m_FftSettings;
+        fft = RecordsOf(*frame).m_FftSettings;
         fft.Format = TWaveFormat(48000, 2, 2);
-        device = frame->m_Device;
+        device = RecordsOf(*frame).m_Device;
         device.InputDeviceIndex = alsa_test::DeviceNumber(PcmDirection::Capture, "virt_in");
         std::filesystem::create_directories(dir.File("cal"));
-        SetFolder(frame->m_WorkingDataPaths, kCalibrationFolder, dir.File("cal"));
-        SetFolder(frame->m_WorkingDataPaths, kWaveFolder, dir.File("wave"));
+        SetFolder(RecordsOf(*frame).m_WorkingDataPaths, kCalibrationFolder, dir.File("cal"));
+        SetFolder(RecordsOf(*frame).m_WorkingDataPaths, kWaveFolder, dir.File("wave"));
     }
     void TearDown() override {
         page.reset();
@@ -62,7 +62,8 @@ protected:
     }
 
     CCalibrationDlg& Open(int channel = 0, bool independent = false) {
-        page = std::make_unique<CCalibrationDlg>(frame->m_OperatingMode, pair, channel, independent, &fft, &device);
+        page = std::make_unique<CCalibrationDlg>(RecordsOf(*frame).m_OperatingMode, pair, channel, independent, &fft,
+                                                 &device);
         page->SetFrame(frame.get());
         page->EnsureInitialised();
         return *page;
@@ -102,7 +103,7 @@ TEST_F(CalibrationPageTest, SavesBothChannelsWhereTheUserChoosesAndRemembersTheF
     EXPECT_EQ(asked.defaultExtension, "cal");
     EXPECT_EQ(asked.initialFolder, dir.File("cal"));
     EXPECT_TRUE(asked.promptOverwrite);
-    EXPECT_EQ(GetFolder(frame->m_WorkingDataPaths, kCalibrationFolder), dir.File("elsewhere"));
+    EXPECT_EQ(GetFolder(RecordsOf(*frame).m_WorkingDataPaths, kCalibrationFolder), dir.File("elsewhere"));
 
     alignas(4) CalibrationSettings read[2] = {};
     ASSERT_TRUE(LoadCalibrationFile(path.c_str(), &read[0], &read[1], false));
@@ -268,12 +269,12 @@ TEST_F(CalibrationPageTest, MeasuresAReferenceRecordedInAWaveFile) {
     EXPECT_EQ(asked.initialName, "*.wav");
     EXPECT_EQ(asked.defaultExtension, "wav");
     EXPECT_EQ(asked.initialFolder, dir.File("wave"));
-    EXPECT_EQ(GetFolder(frame->m_WorkingDataPaths, kWaveFolder), dir.File("recordings"));
+    EXPECT_EQ(GetFolder(RecordsOf(*frame).m_WorkingDataPaths, kWaveFolder), dir.File("recordings"));
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_NEAR(+pair[0].PctFullScale, 0.1, 0.001);
     EXPECT_NEAR(std::stod(Text(Id::kMeasuredRight)), 10.0, 0.1);
     EXPECT_NEAR(+pair[1].CalRatio, std::sqrt(2.0) / pair[1].PctFullScale, 1e-3);
-    EXPECT_FLOAT_EQ(+pair[0].DAQVoltageRange, +frame->m_Calibration[0].DAQVoltageRange);  // not a live input
+    EXPECT_FLOAT_EQ(+pair[0].DAQVoltageRange, +RecordsOf(*frame).m_Calibration[0].DAQVoltageRange);  // not a live input
 
     // Cancelled: the typed level still counts, as after a measurement.
     Type(Id::kMeasuredLeft, "40");
@@ -315,7 +316,7 @@ TEST_F(CalibrationPageTest, TheControlsFollowMethodChannelAndDefaults) {
 TEST_F(CalibrationPageTest, LeavingThePageChecksItUnlessTheSheetIsSettingUp) {
     // A page the sheet never showed has no controls: it stores nothing over the records.
     const CalibrationSettings before[2] = {pair[0], pair[1]};
-    CCalibrationDlg unseen(frame->m_OperatingMode, pair, 0, false, &fft, &device);
+    CCalibrationDlg unseen(RecordsOf(*frame).m_OperatingMode, pair, 0, false, &fft, &device);
     unseen.SetChannel(1, true);
     EXPECT_TRUE(unseen.ValidateAndApply());
     EXPECT_EQ(std::memcmp(before, pair, sizeof before), 0);

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "analysis/ChainTestSupport.h"
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
+#include "support/FrameRecordsAccess.h"
 
 // The frame's chain settings of chain_test::ConfigureUniform.
 inline void ConfigureUniformChain(CMainFrame& frame, int mode, int channels, int fftSize = 256) {
-    chain_test::ConfigureUniform(frame.m_FftSettings, frame.m_Scaling, mode, channels, fftSize);
+    chain_test::ConfigureUniform(RecordsOf(frame).m_FftSettings, RecordsOf(frame).m_Scaling, mode, channels, fftSize);
 }
 
 class ChainFixture : public FrameFixture {
@@ -37,14 +37,14 @@ protected:
     static std::vector<float> Noise(size_t n, std::mt19937& rng) { return chain_test::Noise(n, rng); }
 
     bool Compute(float t = 1.0f) {
-        return frame->ComputeSpectra(frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1), frame->m_Chain.Combined(),
-                                     frame->m_Chain.Coherence(), t);
+        return frame->ComputeSpectra(RecordsOf(*frame).m_Chain.Spectrum(0), RecordsOf(*frame).m_Chain.Spectrum(1),
+                                     RecordsOf(*frame).m_Chain.Combined(), RecordsOf(*frame).m_Chain.Coherence(), t);
     }
 
-    TSpectralData* L() const { return frame->m_Chain.Spectrum(0); }
-    TSpectralData* R() const { return frame->m_Chain.Spectrum(1); }
-    TSpectralData* C() const { return frame->m_Chain.Combined(); }
-    TSpectralData* H() const { return frame->m_Chain.Coherence(); }
+    TSpectralData* L() const { return RecordsOf(*frame).m_Chain.Spectrum(0); }
+    TSpectralData* R() const { return RecordsOf(*frame).m_Chain.Spectrum(1); }
+    TSpectralData* C() const { return RecordsOf(*frame).m_Chain.Combined(); }
+    TSpectralData* H() const { return RecordsOf(*frame).m_Chain.Coherence(); }
 
     std::unique_ptr<CMainFrame> frame;
 };

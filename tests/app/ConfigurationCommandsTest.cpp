@@ -25,6 +25,7 @@
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSurfacePlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "utilities/CAlertsView.h"
 #include "utilities/CAnalysisView.h"
@@ -123,7 +124,7 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 class ConfigurationCommandsTest : public RecordingFrameFixture {
 protected:
     std::string Elsewhere(const std::string& name) const { return dir.File("elsewhere/" + name); }
-    std::string ConfigName() const { return std::string(FixedText(frame->m_CurrentConfigName)); }
+    std::string ConfigName() const { return std::string(FixedText(RecordsOf(*frame).m_CurrentConfigName)); }
     // The slot's placement as a window there would have recorded it.
     void StorePlacement(WindowSlot slot, int channel, platform::ScreenRect rect) {
         platform::WindowPlacement p;
@@ -131,7 +132,8 @@ protected:
         p.minPosition = {-1, -1};
         p.maxPosition = {-1, -1};
         p.normalPosition = rect;
-        SetFixedText(frame->m_WindowPlacements[PlacementIndex(slot, channel)].Text, FormatWindowPlacement(p));
+        SetFixedText(RecordsOf(*frame).m_WindowPlacements[PlacementIndex(slot, channel)].Text,
+                     FormatWindowPlacement(p));
     }
 
     const std::string undo = ConfigFile("-Undo.cfg");
@@ -188,12 +190,12 @@ TEST_F(ConfigurationCommandsTest, BareNamesLieInTheConfigurationFolderAndOthersA
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing_support::ScriptedMessageBoxPresenter boxes;
-        frame->m_FftSettings.FFTsize = 8192;
+        RecordsOf(*frame).m_FftSettings.FFTsize = 8192;
         frame->LoadConfiguration(c.name);
-        EXPECT_EQ(frame->m_FftSettings.FFTsize, c.fftSize);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, c.fftSize);
         EXPECT_EQ(ConfigName(), c.shown);
         // The main toolbar shows the name too.
-        EXPECT_STREQ(frame->m_pToolbar->GetConfigurationName(), c.shown);
+        EXPECT_STREQ(RecordsOf(*frame).m_pToolbar->GetConfigurationName(), c.shown);
         EXPECT_EQ(boxes.Count(), c.boxes);
     }
     // An empty name does nothing at all.
@@ -224,7 +226,7 @@ TEST_F(ConfigurationCommandsTest, UndoIsWrittenBeforeEveryLoadButNotWhenItIsTheF
         SCOPED_TRACE(c.name);
         testing_support::ScriptedMessageBoxPresenter boxes;
         WriteAll(undo, previous);
-        frame->m_FftSettings.FFTsize = 16384;
+        RecordsOf(*frame).m_FftSettings.FFTsize = 16384;
         frame->LoadConfiguration(c.name);
         const std::string after = ReadAll(undo);
         EXPECT_EQ(after != previous, c.undoWritten);
@@ -232,25 +234,25 @@ TEST_F(ConfigurationCommandsTest, UndoIsWrittenBeforeEveryLoadButNotWhenItIsTheF
         if (c.undoWritten) {
             EXPECT_NE(after.find("\nFFTsize=16384\r\n"), std::string::npos);
         } else {
-            EXPECT_EQ(frame->m_FftSettings.FFTsize, 1024);
+            EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 1024);
         }
     }
 }
 
 TEST_F(ConfigurationCommandsTest, CancelAtTheSavePromptEndsTheLoadWithNothingChanged) {
     WriteAll(ConfigFile("other.cfg"), "[Settings]\nFFTsize=2048\n[Mode]\nOpMode=2\n");
-    frame->m_FftSettings.FFTsize = 16384;
-    frame->m_OperatingMode = kModeRecorder;
-    auto* recording = new TWaveFile(1000, frame->m_FftSettings.Format, "");
-    frame->m_pWaveFile = recording;  // a new, unsaved recording
+    RecordsOf(*frame).m_FftSettings.FFTsize = 16384;
+    RecordsOf(*frame).m_OperatingMode = kModeRecorder;
+    auto* recording = new TWaveFile(1000, RecordsOf(*frame).m_FftSettings.Format, "");
+    RecordsOf(*frame).m_pWaveFile = recording;  // a new, unsaved recording
     testing_support::ScriptedMessageBoxPresenter boxes;
     boxes.QueueAnswer(platform::MessageBoxAnswer::Cancel);
     frame->LoadConfiguration("other.cfg");
     EXPECT_EQ(boxes.Texts(), (Calls{"The wave file has changed.\r\rDo you want to save the file before closing?"}));
     EXPECT_EQ(log.Calls(), kStopCommandCalls);
-    EXPECT_EQ(frame->m_pWaveFile, recording);
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
-    EXPECT_EQ(frame->m_OperatingMode, kModeRecorder);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, recording);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 16384);
+    EXPECT_EQ(RecordsOf(*frame).m_OperatingMode, kModeRecorder);
     EXPECT_FALSE(fs::exists(undo));
 }
 
@@ -263,10 +265,10 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // An open utility window that logs its close.
-        frame->m_Utilities.m_pPhaseScope = new LoggingPhaseScope(*frame);
+        RecordsOf(*frame).m_Utilities.m_pPhaseScope = new LoggingPhaseScope(*frame);
         WriteAll(ConfigFile("steps.cfg"), "[Mode]\nOpMode=" + std::to_string(c.mode) + "\n");
-        frame->m_Run.m_bRunning = c.running;
-        frame->m_Run.m_bPlaybackRunning = c.running;
+        RecordsOf(*frame).m_Run.m_bRunning = c.running;
+        RecordsOf(*frame).m_Run.m_bPlaybackRunning = c.running;
         frame->CreateSoundPorts();
         frame->OpenSpectrumView(0);
         log.Clear();
@@ -282,8 +284,8 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         expected.insert(expected.end(), {"in0.Close", "in0.Destroyed", "in0.SetFormat 1 48000 2"});
         expected.insert(expected.end(), {"UpdateBarMenuChecks", "OpenSpectrumView 0 {0,0,1080,400}"});
         EXPECT_EQ(log.Calls(), expected);
-        EXPECT_EQ(frame->m_Utilities.m_pPhaseScope, nullptr);
-        EXPECT_EQ(frame->m_OperatingMode, c.mode);
+        EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pPhaseScope, nullptr);
+        EXPECT_EQ(RecordsOf(*frame).m_OperatingMode, c.mode);
         EXPECT_EQ(ConfigName(), "steps");
     }
 }
@@ -367,78 +369,80 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
     for (const std::string& call : log.Calls())
         if (call.find(" {") != std::string::npos) opened.push_back(call);
     EXPECT_EQ(opened, expected);
-    ASSERT_NE(frame->m_Utilities.m_pSigGen, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen->pos(), QPoint(kGenerator * 10, kGenerator * 5 + 1));
-    ASSERT_NE(frame->m_Utilities.m_pLeqView, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pLeqView->pos(), QPoint(kLeq * 10, kLeq * 5 + 1));
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pSigGen, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen->pos(), QPoint(kGenerator * 10, kGenerator * 5 + 1));
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView->pos(), QPoint(kLeq * 10, kLeq * 5 + 1));
     for (int k = kFirstAnalysis; k < kLeq; ++k) {
-        const QWidget* view = frame->m_Utilities.m_pAnalysisView[k - kFirstAnalysis];
+        const QWidget* view = RecordsOf(*frame).m_Utilities.m_pAnalysisView[k - kFirstAnalysis];
         ASSERT_NE(view, nullptr) << k;
         EXPECT_EQ(view->pos(), QPoint(k * 10, k * 5 + 1)) << k;
     }
     // Without a main window to hold them the THD-versus-frequency and RT-60 windows are made
     // without windows of their own.
-    ASSERT_NE(frame->m_Utilities.m_pThdFreq, nullptr);
-    if (frame->m_Utilities.m_pThdFreq->Window()) {
-        EXPECT_EQ(frame->m_Utilities.m_pThdFreq->Window()->OuterWindow()->pos(), QPoint(kThdFreq * 10, kThdFreq * 5 + 1));
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pThdFreq, nullptr);
+    if (RecordsOf(*frame).m_Utilities.m_pThdFreq->Window()) {
+        EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pThdFreq->Window()->OuterWindow()->pos(),
+                  QPoint(kThdFreq * 10, kThdFreq * 5 + 1));
     }
-    ASSERT_NE(frame->m_Utilities.m_pReverb, nullptr);
-    if (frame->m_Utilities.m_pReverb->Window()) {
-        EXPECT_EQ(frame->m_Utilities.m_pReverb->Window()->OuterWindow()->pos(), QPoint(kReverb * 10, kReverb * 5 + 1));
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pReverb, nullptr);
+    if (RecordsOf(*frame).m_Utilities.m_pReverb->Window()) {
+        EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb->Window()->OuterWindow()->pos(),
+                  QPoint(kReverb * 10, kReverb * 5 + 1));
     }
-    ASSERT_NE(frame->m_Utilities.m_pMacro, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro->Window()->pos(), QPoint(kMacro * 10, kMacro * 5 + 1));
-    ASSERT_NE(frame->m_Utilities.m_pNoiseFigureView, nullptr);
-    EXPECT_EQ(frame->m_NoiseFigurePolarity, 7);
-    ASSERT_NE(frame->m_Utilities.m_pDelayFinder, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder->pos(), QPoint(kDelayFinder * 10, kDelayFinder * 5 + 1));
-    ASSERT_NE(frame->m_Utilities.m_pPhaseScope, nullptr);
-    ASSERT_NE(frame->m_Utilities.m_pCselView, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro->Window()->pos(), QPoint(kMacro * 10, kMacro * 5 + 1));
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pNoiseFigureView, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_NoiseFigurePolarity, 7);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pDelayFinder, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pDelayFinder->pos(), QPoint(kDelayFinder * 10, kDelayFinder * 5 + 1));
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pPhaseScope, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pCselView, nullptr);
     frame->OnLeq();
-    ASSERT_NE(frame->m_Utilities.m_pAlertsView, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pAlertsView->pos(), QPoint(kAlerts * 10, kAlerts * 5 + 1));
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pAlertsView, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pAlertsView->pos(), QPoint(kAlerts * 10, kAlerts * 5 + 1));
     frame->OnAlerts();
 }
 
 TEST_F(ConfigurationCommandsTest, MacroProcessorThatRunsTheLoadStaysAndIsNotOpenedTwice) {
     WriteAll(ConfigFile("macro.cfg"), "[ViewStatus]\nMacro=1\n[MacroOpts]\nMacroFilename=other.mac\n");
-    SetFixedText(frame->m_MacroOptions.MacroFilename, "running.mac");
+    SetFixedText(RecordsOf(*frame).m_MacroOptions.MacroFilename, "running.mac");
     auto* macro = new TMacro;
     macro->m_bRunning = 1;
-    frame->m_Utilities.m_pMacro = macro;
+    RecordsOf(*frame).m_Utilities.m_pMacro = macro;
     frame->LoadConfiguration("macro.cfg");
-    EXPECT_EQ(frame->m_Utilities.m_pMacro, macro);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, macro);
     EXPECT_TRUE(log.Starting("OnMacroProcessor").empty());
-    EXPECT_EQ(FixedText(frame->m_MacroOptions.MacroFilename), "running.mac");
+    EXPECT_EQ(FixedText(RecordsOf(*frame).m_MacroOptions.MacroFilename), "running.mac");
 
     // Without a macro processor open, the configuration opens one.
-    delete frame->m_Utilities.m_pMacro;
-    frame->m_Utilities.m_pMacro = nullptr;
+    delete RecordsOf(*frame).m_Utilities.m_pMacro;
+    RecordsOf(*frame).m_Utilities.m_pMacro = nullptr;
     log.Clear();
     frame->LoadConfiguration("macro.cfg");
-    ASSERT_NE(frame->m_Utilities.m_pMacro, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro->Window()->pos(), QPoint(600, 600));
-    EXPECT_EQ(FixedText(frame->m_MacroOptions.MacroFilename), "other.mac");
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro->Window()->pos(), QPoint(600, 600));
+    EXPECT_EQ(FixedText(RecordsOf(*frame).m_MacroOptions.MacroFilename), "other.mac");
 }
 
 TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBringsEverythingBack) {
     // Distinct settings, consistent with what applying them keeps.
-    FftSettings& fft = frame->m_FftSettings;
-    frame->m_OperatingMode = kModePostProcess;
+    FftSettings& fft = RecordsOf(*frame).m_FftSettings;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     fft.Format.Set(96000, 2, 3, false);
     fft.FFTsize = 16384;
     fft.ChannelProcessing = 2;
     fft.IndependentScalingAndCalibration = 1;  // the right channel has views of its own
     fft.AverageBlocks = 20;
     fft.DelayTimeMsec = 2.5f;
-    frame->m_SpectrumOpts[0].PeakHold = 2;
-    frame->m_Trigger.Enable = 1;
-    frame->m_RunControl.bEnableSpacebar = 1;
-    frame->m_bShowToolbar2 = 0;
-    frame->m_NoiseFigurePolarity = 7;
-    SetFixedText(frame->m_OpenFileName, "/data/wave/run 4.wav");
-    SetFixedText(frame->m_Calibration[1].ChannelName, "Rear mic");
-    SetFixedText(frame->m_MacroOptions.OutputFilename, "/data/macro/out.txt");  // empty reads as a default
+    RecordsOf(*frame).m_SpectrumOpts[0].PeakHold = 2;
+    RecordsOf(*frame).m_Trigger.Enable = 1;
+    RecordsOf(*frame).m_RunControl.bEnableSpacebar = 1;
+    RecordsOf(*frame).m_bShowToolbar2 = 0;
+    RecordsOf(*frame).m_NoiseFigurePolarity = 7;
+    SetFixedText(RecordsOf(*frame).m_OpenFileName, "/data/wave/run 4.wav");
+    SetFixedText(RecordsOf(*frame).m_Calibration[1].ChannelName, "Rear mic");
+    SetFixedText(RecordsOf(*frame).m_MacroOptions.OutputFilename, "/data/macro/out.txt");  // empty reads as a default
 
     Calls& calls = ports.script.log.calls;
     StandInPlot<TSeriesPlot> series("series", calls, {10, 20, 610, 420});
@@ -448,13 +452,13 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     StandInWindow phase("phase scope", calls, {120, 130, 320, 330});
     StandInWindow delay("delay finder", calls, {140, 150, 340, 350});
     StandInWindow alerts("alerts", calls, {160, 170, 360, 370});
-    frame->m_Views.m_pSeriesPlot = &series;
-    frame->m_Views.m_pSpectraPlot[0] = &spectrum;
-    frame->m_Views.m_pSurfacePlot[1] = &surface;
-    frame->m_Utilities.m_pSigGen = generator.As<CSigGen>();
-    frame->m_Utilities.m_pPhaseScope = phase.As<TPhaseScope>();
-    frame->m_Utilities.m_pDelayFinder = delay.As<TDelayFinder>();
-    frame->m_Utilities.m_pAlertsView = alerts.As<CAlertsView>();
+    RecordsOf(*frame).m_Views.m_pSeriesPlot = &series;
+    RecordsOf(*frame).m_Views.m_pSpectraPlot[0] = &spectrum;
+    RecordsOf(*frame).m_Views.m_pSurfacePlot[1] = &surface;
+    RecordsOf(*frame).m_Utilities.m_pSigGen = generator.As<CSigGen>();
+    RecordsOf(*frame).m_Utilities.m_pPhaseScope = phase.As<TPhaseScope>();
+    RecordsOf(*frame).m_Utilities.m_pDelayFinder = delay.As<TDelayFinder>();
+    RecordsOf(*frame).m_Utilities.m_pAlertsView = alerts.As<CAlertsView>();
 
     const std::string saved = Elsewhere("bench 2.cfg");
     fs::create_directories(Elsewhere(""));
@@ -469,13 +473,13 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
         EXPECT_NE(text.find(line), std::string::npos) << line;
 
     // Everything closed and changed; the file brings the settings and the windows back.
-    frame->m_Views.m_pSeriesPlot = nullptr;
-    frame->m_Views.m_pSpectraPlot[0] = nullptr;
-    frame->m_Views.m_pSurfacePlot[1] = nullptr;
-    frame->m_Utilities.m_pSigGen = nullptr;
-    frame->m_Utilities.m_pPhaseScope = nullptr;
-    frame->m_Utilities.m_pDelayFinder = nullptr;
-    frame->m_Utilities.m_pAlertsView = nullptr;
+    RecordsOf(*frame).m_Views.m_pSeriesPlot = nullptr;
+    RecordsOf(*frame).m_Views.m_pSpectraPlot[0] = nullptr;
+    RecordsOf(*frame).m_Views.m_pSurfacePlot[1] = nullptr;
+    RecordsOf(*frame).m_Utilities.m_pSigGen = nullptr;
+    RecordsOf(*frame).m_Utilities.m_pPhaseScope = nullptr;
+    RecordsOf(*frame).m_Utilities.m_pDelayFinder = nullptr;
+    RecordsOf(*frame).m_Utilities.m_pAlertsView = nullptr;
     frame->SetConstructionDefaults();
     log.Clear();
     frame->LoadConfiguration(saved);
@@ -487,16 +491,16 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
         if (call.find(" {") != std::string::npos) opened.push_back(call);
     EXPECT_EQ(opened, (Calls{"OpenTimeSeriesView {10,20,610,420}", "OpenSpectrumView 0 {30,40,630,440}",
                              "OpenSurfaceView 1 {50,60,650,460}"}));
-    EXPECT_NE(frame->m_Utilities.m_pPhaseScope, nullptr);
-    ASSERT_NE(frame->m_Utilities.m_pDelayFinder, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder->pos(), QPoint(140, 150));
-    ASSERT_NE(frame->m_Utilities.m_pSigGen, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen->pos(), QPoint(100, 110));
-    ASSERT_NE(frame->m_Utilities.m_pAlertsView, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pAlertsView->pos(), QPoint(160, 170));
+    EXPECT_NE(RecordsOf(*frame).m_Utilities.m_pPhaseScope, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pDelayFinder, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pDelayFinder->pos(), QPoint(140, 150));
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pSigGen, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen->pos(), QPoint(100, 110));
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pAlertsView, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pAlertsView->pos(), QPoint(160, 170));
     frame->OnAlerts();
-    EXPECT_EQ(frame->m_AcceleratorTable, 191);
-    EXPECT_EQ(frame->m_FftSettings.DelaySamples, 240);
+    EXPECT_EQ(RecordsOf(*frame).m_AcceleratorTable, 191);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.DelaySamples, 240);
     EXPECT_EQ(ConfigName(), "bench 2");
 }
 
@@ -504,7 +508,7 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
 // (settings, name, windows, the undo configuration), not a half-done one that closed the views.
 TEST_F(ConfigurationCommandsTest, UnreadableFileIsReportedAndNothingChanges) {
     fs::create_directories(ConfigFile("x.cfg"));
-    SetFixedText(frame->m_CurrentConfigName, "bench");
+    SetFixedText(RecordsOf(*frame).m_CurrentConfigName, "bench");
     const struct {
         const char* name;
         std::string message;
@@ -515,17 +519,17 @@ TEST_F(ConfigurationCommandsTest, UnreadableFileIsReportedAndNothingChanges) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing_support::ScriptedMessageBoxPresenter boxes;
-        frame->m_FftSettings.FFTsize = 16384;
-        frame->m_OperatingMode = kModeRecorder;
-        if (!frame->m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
+        RecordsOf(*frame).m_FftSettings.FFTsize = 16384;
+        RecordsOf(*frame).m_OperatingMode = kModeRecorder;
+        if (!RecordsOf(*frame).m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
         log.Clear();
 
         frame->LoadConfiguration(c.name);
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, c.message);
         EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Error);
-        EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
-        EXPECT_EQ(frame->m_OperatingMode, kModeRecorder);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 16384);
+        EXPECT_EQ(RecordsOf(*frame).m_OperatingMode, kModeRecorder);
         EXPECT_EQ(ConfigName(), "bench");
         EXPECT_EQ(log.Calls(), Calls{});  // no window closed or opened
         EXPECT_FALSE(fs::exists(undo));
@@ -540,15 +544,15 @@ TEST_F(ConfigurationCommandsTest, RandomBytesAreRefusedAndNothingChanges) {
     for (char& c : noise) c = static_cast<char>(byte(rng));
     WriteAll(ConfigFile("noise.cfg"), noise);
     testing_support::ScriptedMessageBoxPresenter boxes;
-    frame->m_FftSettings.FFTsize = 16384;
-    frame->m_RunControl.LimitFFT = 64;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 16384;
+    RecordsOf(*frame).m_RunControl.LimitFFT = 64;
     log.Clear();
     frame->LoadConfiguration("noise.cfg");
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ConfigFile("noise.cfg") +
                                                       " is not a configuration file: it holds no section of one. "
                                                       "Nothing was changed."});
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
-    EXPECT_EQ(frame->m_RunControl.LimitFFT, 64);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 16384);
+    EXPECT_EQ(RecordsOf(*frame).m_RunControl.LimitFFT, 64);
     EXPECT_EQ(log.Calls(), Calls{});
     EXPECT_EQ(ConfigName(), "");
 }
@@ -565,22 +569,22 @@ TEST_F(ConfigurationCommandsTest, AnEmptyFileSetsEveryDefaultAndBlankLinesAreRef
         SCOPED_TRACE(c.name);
         WriteAll(ConfigFile(c.name), c.text);
         testing_support::ScriptedMessageBoxPresenter boxes;
-        frame->m_FftSettings.FFTsize = 16384;
+        RecordsOf(*frame).m_FftSettings.FFTsize = 16384;
         frame->LoadConfiguration(c.name);
         if (c.taken) {
             EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
-            EXPECT_EQ(frame->m_FftSettings.FFTsize, 8192);
+            EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 8192);
         } else {
             EXPECT_EQ(boxes.Count(), 1u);
-            EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
+            EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 16384);
         }
     }
 }
 
 TEST_F(ConfigurationCommandsTest, UnreadableConfigurationOnTheCommandLineLeavesTheWindowWhereItWas) {
     testing_support::ScriptedMessageBoxPresenter boxes;
-    SetFixedText(frame->m_WindowPlacements[0].Text, "0, 1, {-1,-1}, {-1,-1}, {40,30,1040,730}");
-    frame->m_CommandLine = ParseCommandLine({"missing.cfg"});
+    SetFixedText(RecordsOf(*frame).m_WindowPlacements[0].Text, "0, 1, {-1,-1}, {-1,-1}, {40,30,1040,730}");
+    RecordsOf(*frame).m_CommandLine = ParseCommandLine({"missing.cfg"});
     ASSERT_TRUE(frame->CreateFrameWindow());
     frame->MainWindow()->show();
     QApplication::processEvents();
@@ -599,15 +603,15 @@ TEST_F(ConfigurationCommandsTest, UnreadableConfigurationOnTheCommandLineLeavesT
 TEST_F(ConfigurationCommandsTest, AnEntryChosenInTheToolbarsListIsLoadedOnceControlIsBack) {
     WriteAll(ConfigFile("B.CFG"), "[Settings]\nFFTsize=2048\n");
     MakeWindow();
-    QComboBox* list = frame->m_pToolbar->ConfigurationList();
+    QComboBox* list = RecordsOf(*frame).m_pToolbar->ConfigurationList();
     ASSERT_EQ(list->count(), 2);
     ASSERT_EQ(list->itemText(1), "B");
     emit list->activated(1);
     // The Stop, with the window's output and input ports.
     EXPECT_EQ(log.Calls(), (Calls{"out0.Close", "out0.Destroyed", "in0.Close", "StopAlarms", "StopAlarms"}));
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 8192);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 8192);
     QApplication::processEvents();
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);  // the file of that name on disk
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 2048);  // the file of that name on disk
     EXPECT_EQ(ConfigName(), "B");
     EXPECT_EQ(list->currentText(), "B");
 }
@@ -616,19 +620,19 @@ TEST_F(ConfigurationCommandsTest, ConfigurationListRequestLoadsOnceControlIsBack
     MakeWindow();
     WriteAll(ConfigFile("A.cfg"), "[Settings]\nFFTsize=2048\n");
     frame->PostLoadConfiguration(ConfigFile("A.cfg"));
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 8192);  // not inside the list's own handler
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 8192);  // not inside the list's own handler
     EXPECT_TRUE(log.Calls().empty());
     QApplication::processEvents();
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 2048);
     EXPECT_EQ(ConfigName(), "A");
-    EXPECT_EQ(frame->m_pToolbar->ConfigurationList()->currentText(), "A");
+    EXPECT_EQ(RecordsOf(*frame).m_pToolbar->ConfigurationList()->currentText(), "A");
 
     // A request still waiting when the window goes is dropped.
     WriteAll(ConfigFile("B.cfg"), "[Settings]\nFFTsize=1024\n");
     frame->PostLoadConfiguration(ConfigFile("B.cfg"));
     frame->DestroyFrameWindow();
     QApplication::processEvents();
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 2048);
 }
 
 // The save or open dialog for configuration files, starting in `folder`; only saving asks
@@ -648,32 +652,32 @@ TEST_F(ConfigurationCommandsTest, F7AndF8AskInTheWorkingFolderAndKeepTheOneChose
     ScriptedFileDialogs dialogs;
     const std::string saved = Elsewhere("room.cfg");
     fs::create_directories(Elsewhere(""));
-    frame->m_FftSettings.FFTsize = 4096;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 4096;
     dialogs.answers = {saved};
     frame->OnCommand(kCmdSaveConfiguration);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     ExpectDialog(dialogs.requests[0], true, ConfigFolder());
     EXPECT_TRUE(fs::is_regular_file(saved));
-    EXPECT_EQ(GetFolder(frame->m_WorkingDataPaths, kConfigFolder), dir.File("elsewhere"));
-    EXPECT_EQ(GetFolder(frame->m_DataPaths, kConfigFolder), ConfigFolder());
+    EXPECT_EQ(GetFolder(RecordsOf(*frame).m_WorkingDataPaths, kConfigFolder), dir.File("elsewhere"));
+    EXPECT_EQ(GetFolder(RecordsOf(*frame).m_DataPaths, kConfigFolder), ConfigFolder());
     EXPECT_EQ(ConfigName(), "room");
 
-    frame->m_FftSettings.FFTsize = 512;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 512;
     dialogs.answers = {saved};
     frame->OnCommand(kCmdLoadConfiguration);
     ASSERT_EQ(dialogs.requests.size(), 2u);
     ExpectDialog(dialogs.requests[1], false, dir.File("elsewhere"));
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 4096);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 4096);
     // The undo configuration lies in the configuration folder, not the one browsed to.
     EXPECT_TRUE(fs::exists(undo));
 
     // Cancel in either dialog changes nothing.
     log.Clear();
-    frame->m_FftSettings.FFTsize = 512;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 512;
     frame->OnCommand(kCmdLoadConfiguration);
     frame->OnCommand(kCmdSaveConfiguration);
     EXPECT_TRUE(log.Calls().empty());
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 512);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 512);
     EXPECT_EQ(ReadAll(saved).find("FFTsize=512"), std::string::npos);
 }
 

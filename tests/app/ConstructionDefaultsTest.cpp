@@ -15,9 +15,10 @@
 
 #include "app/FixedSoundDeviceList.h"
 #include "app/FrameFixture.h"
-#include "app/FrameRecords.h"
+#include "app/RecordCopies.h"
 #include "app/TestFiles.h"
 #include "platform/core/FixedText.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -564,7 +565,7 @@ TEST_F(ConstructionDefaultsTest, FirstStartExitWritesTheConstructionValuesInTheF
     std::string startup;
     {
         CMainFrame first;
-        startup = std::string(FixedText(first.m_StartupConfigPath));
+        startup = std::string(FixedText(RecordsOf(first).m_StartupConfigPath));
         ASSERT_FALSE(std::filesystem::exists(startup));
     }
     const std::string listing = dir.File("listing.txt");
@@ -587,33 +588,34 @@ TEST_F(ConstructionDefaultsTest, FirstStartHoldsTheValuesNoFileHoldsAndTheNextSt
     auto first = std::make_unique<CMainFrame>();
     const CMainFrame& f = *first;
 
-    EXPECT_EQ(f.m_OperatingMode, kModeRealTime);
-    EXPECT_EQ(f.m_FftSettings.FFTsize, 8192);
-    EXPECT_EQ(f.m_FftSettings.SmoothingWindow, 4);
-    EXPECT_EQ(f.m_FftSettings.SmoothingWindowR, 4);
-    EXPECT_EQ(f.m_FftSettings.AverageBlocks, 1);
-    EXPECT_EQ(f.m_FftSettings.OverlapPercent, 50);
-    EXPECT_FLOAT_EQ(f.m_FftSettings.SamplingRateCorrectionFactor, 1.0f);
+    EXPECT_EQ(RecordsOf(f).m_OperatingMode, kModeRealTime);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.FFTsize, 8192);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.SmoothingWindow, 4);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.SmoothingWindowR, 4);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.AverageBlocks, 1);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.OverlapPercent, 50);
+    EXPECT_FLOAT_EQ(RecordsOf(f).m_FftSettings.SamplingRateCorrectionFactor, 1.0f);
     for (int slot = 0; slot < kWindowSlotCount; ++slot)
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_EQ(f.IsWindowStoredOpen(WindowSlot(slot), ch),
                       slot == kSlotMainFrame || (slot == kSlotSpectrum && ch == 0))
                 << slot << "/" << ch;
-    EXPECT_EQ(f.m_SpectrumOpts[1].Overlays2[12].Color, 0u);
-    EXPECT_EQ(f.m_SpectrumOpts[1].Overlays2[13].Color, 7237230u);
+    EXPECT_EQ(RecordsOf(f).m_SpectrumOpts[1].Overlays2[12].Color, 0u);
+    EXPECT_EQ(RecordsOf(f).m_SpectrumOpts[1].Overlays2[13].Color, 7237230u);
 
     // Values that no configuration file holds.
-    EXPECT_EQ(f.m_SeriesOpts.SourceKind, 1);
-    const PhaseScopeSettings& scope = f.m_PhaseScopeSettings;
+    EXPECT_EQ(RecordsOf(f).m_SeriesOpts.SourceKind, 1);
+    const PhaseScopeSettings& scope = RecordsOf(f).m_PhaseScopeSettings;
     EXPECT_EQ(scope.Reserved0, 0);
     EXPECT_EQ(scope.Reserved1, 6);
     EXPECT_EQ(scope.ReservedFlag, 1);
     EXPECT_FLOAT_EQ(scope.ReservedScale0, 100.0f);
     EXPECT_FLOAT_EQ(scope.ReservedScale1, 100.0f);
-    for (const GeneratorChannelSettings* c : {&f.m_GeneratorSettings.Left, &f.m_GeneratorSettings.Right})
+    for (const GeneratorChannelSettings* c :
+         {&RecordsOf(f).m_GeneratorSettings.Left, &RecordsOf(f).m_GeneratorSettings.Right})
         for (const MultitoneEntry& tone : c->Tones.Tones) EXPECT_FLOAT_EQ(tone.LinearLevel, 1.0f);
-    EXPECT_EQ(f.m_FileIo.WaveFileMode, kWaveFileOnDisk);
-    EXPECT_EQ(f.m_FileIo.MaxDiskRecordingSizeBytes, 2000000000);
+    EXPECT_EQ(RecordsOf(f).m_FileIo.WaveFileMode, kWaveFileOnDisk);
+    EXPECT_EQ(RecordsOf(f).m_FileIo.MaxDiskRecordingSizeBytes, 2000000000);
     // Texts and reserved bytes are zero after their text, to the end of the field.
     auto zeroFrom = [](const void* p, std::size_t from, std::size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(p);
@@ -621,21 +623,21 @@ TEST_F(ConstructionDefaultsTest, FirstStartHoldsTheValuesNoFileHoldsAndTheNextSt
             if (bytes[i] != 0) return false;
         return true;
     };
-    for (const CalibrationSettings& cal : f.m_Calibration) {
+    for (const CalibrationSettings& cal : RecordsOf(f).m_Calibration) {
         EXPECT_TRUE(zeroFrom(cal.Reserved1, 0, sizeof cal.Reserved1));
         EXPECT_TRUE(zeroFrom(cal.Reserved2, 0, sizeof cal.Reserved2));
         EXPECT_TRUE(zeroFrom(cal.LabelLinear, 9, sizeof cal.LabelLinear));
     }
-    EXPECT_TRUE(zeroFrom(f.m_MacroOptions.BtnLabel[5], 6, 12));
-    EXPECT_TRUE(zeroFrom(f.m_MacroOptions.OutputFilename, 0, kPathChars));
-    EXPECT_TRUE(zeroFrom(f.m_GeneratorSettings.Right.DTMF.KeyString, 16, 100));
-    EXPECT_TRUE(zeroFrom(f.m_AlertSettings[1].MessageOn, 33, 80));
+    EXPECT_TRUE(zeroFrom(RecordsOf(f).m_MacroOptions.BtnLabel[5], 6, 12));
+    EXPECT_TRUE(zeroFrom(RecordsOf(f).m_MacroOptions.OutputFilename, 0, kPathChars));
+    EXPECT_TRUE(zeroFrom(RecordsOf(f).m_GeneratorSettings.Right.DTMF.KeyString, 16, 100));
+    EXPECT_TRUE(zeroFrom(RecordsOf(f).m_AlertSettings[1].MessageOn, 33, 80));
 
     // The exit writes the start-up file, and the next start reads it into the same records.
     // The one value that changes is the macro output file: an empty one reads as the default
     // file in the macro folder.
     const Records firstRecords = Records::Of(f);
-    const std::string startup(FixedText(f.m_StartupConfigPath));
+    const std::string startup(FixedText(RecordsOf(f).m_StartupConfigPath));
     first.reset();
     const std::string firstText = ReadAll(startup);
     ASSERT_NE(firstText.find("FFTsize=8192\r\n"), std::string::npos);
@@ -643,7 +645,7 @@ TEST_F(ConstructionDefaultsTest, FirstStartHoldsTheValuesNoFileHoldsAndTheNextSt
     {
         CMainFrame second;
         Records expected = firstRecords;
-        const std::string output = GetFolder(second.m_DataPaths, kMacroFolder) + "/macro_output.txt";
+        const std::string output = GetFolder(RecordsOf(second).m_DataPaths, kMacroFolder) + "/macro_output.txt";
         SetFixedText(expected.macro.OutputFilename, output);
         Records::ExpectEqual(expected, Records::Of(second));
         secondText = firstText;

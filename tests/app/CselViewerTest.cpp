@@ -2,6 +2,7 @@
 // the rows for mono and stereo, the levels from the wave file's energy sums with the threshold
 // colour and the units, the beep while running, "Reset", the starting level, the options and
 // the clipboard text.
+#include "support/FrameRecordsAccess.h"
 #include "utilities/CSELView.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ class CselViewerTest : public UtilityViewerFixture {
 protected:
     void SetUp() override {
         UtilityViewerFixture::SetUp();
-        frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
         previousBoxes = platform::SetMessageBoxPresenter(&boxes);
     }
     void TearDown() override {
@@ -48,13 +49,13 @@ protected:
     void AccumulatingWave() {
         wave = new TWaveFile(4800, TWaveFormat(48000, 2, 2), dir.Path().string());
         wave->m_bEnergyOn = 1;
-        frame->m_pWaveFile = wave;
+        RecordsOf(*frame).m_pWaveFile = wave;
     }
     // The sum that reads as `db` on the channel's calibration.
     void SetLevel(int channel, double db) {
-        wave->m_EnergySum[channel] = CselStartingSum(frame->m_Calibration[channel], db, 48000.0);
+        wave->m_EnergySum[channel] = CselStartingSum(RecordsOf(*frame).m_Calibration[channel], db, 48000.0);
     }
-    CSELView* View() const { return frame->m_Utilities.m_pCselView; }
+    CSELView* View() const { return RecordsOf(*frame).m_Utilities.m_pCselView; }
     std::string Text(int row, int column) const { return View()->Grid()->Cell(row, column)->Text; }
     uint32_t Colour(int row) const { return View()->Grid()->Cell(row, 0)->TextColour; }
 
@@ -79,7 +80,7 @@ TEST_F(CselViewerTest, TheMenuCommandOpensTheViewerAndItsCloseBoxClosesItThrough
 }
 
 TEST_F(CselViewerTest, MonoHasOneRowAndCopiesTwoLines) {
-    frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 2, false);
     frame->OnCsel();
     EXPECT_EQ(View()->Grid()->RowCount(), 1);
     EXPECT_EQ(View()->Grid()->ColumnCount(), 2);
@@ -91,7 +92,7 @@ TEST_F(CselViewerTest, MonoHasOneRowAndCopiesTwoLines) {
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "  0.00\t" + Text(0, 1) + "\r\n\t\r\n");
     clipboard.Close();
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     frame->RefreshUtilityWindows();
     EXPECT_EQ(View()->Grid()->RowCount(), 2);
 }
@@ -107,8 +108,8 @@ TEST_F(CselViewerTest, LevelsTurnRedOnlyAboveTheirThreshold) {
     const Case cases[] = {{149.99, 150.0, false}, {150.01, 150.0, true}, {80.0, 90.0, false}, {95.5, 90.0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        frame->m_CselSettings.ThresholdLimitDB_L = c.threshold;
-        frame->m_CselSettings.ThresholdLimitDB_R = 1000.0;
+        RecordsOf(*frame).m_CselSettings.ThresholdLimitDB_L = c.threshold;
+        RecordsOf(*frame).m_CselSettings.ThresholdLimitDB_R = 1000.0;
         SetLevel(0, c.level);
         SetLevel(1, c.level);
         frame->UpdateUtilityWindows();
@@ -134,8 +135,8 @@ TEST_F(CselViewerTest, UnitsAreTheLogLabelOrDbSplForSoundPressure) {
     const Case cases[] = {{0, "dBV"}, {2, "dB SPL"}, {8, "dB SPL"}, {10, "dB SPL"}, {11, "dB SPL"}, {4, "dBV"}};
     frame->OnCsel();
     for (const Case& c : cases) {
-        frame->m_Calibration[1].RefUnits = c.refUnits;
-        SetFixedText(frame->m_Calibration[1].LabelLog, "dBV");
+        RecordsOf(*frame).m_Calibration[1].RefUnits = c.refUnits;
+        SetFixedText(RecordsOf(*frame).m_Calibration[1].LabelLog, "dBV");
         frame->UpdateUtilityWindows();
         EXPECT_EQ(Text(1, 1), c.expected) << c.refUnits;
     }
@@ -144,7 +145,7 @@ TEST_F(CselViewerTest, UnitsAreTheLogLabelOrDbSplForSoundPressure) {
 TEST_F(CselViewerTest, TheBeepSoundsOnlyWhileRunningWithTheFlagAndAThresholdExceeded) {
     AccumulatingWave();
     frame->OnCsel();
-    frame->m_CselSettings.ThresholdLimitDB_L = 10.0;
+    RecordsOf(*frame).m_CselSettings.ThresholdLimitDB_L = 10.0;
     SetLevel(0, 20.0);
     struct Case {
         bool running, beep, exceeded, sounds;
@@ -154,14 +155,14 @@ TEST_F(CselViewerTest, TheBeepSoundsOnlyWhileRunningWithTheFlagAndAThresholdExce
     RecordingSound sound;
     for (const Case& c : cases) {
         sound.calls.clear();
-        frame->m_Run.m_bRunning = c.running;
-        frame->m_CselSettings.bEnableAlertBeep = c.beep;
-        frame->m_CselSettings.ThresholdLimitDB_L = c.exceeded ? 10.0 : 30.0;
+        RecordsOf(*frame).m_Run.m_bRunning = c.running;
+        RecordsOf(*frame).m_CselSettings.bEnableAlertBeep = c.beep;
+        RecordsOf(*frame).m_CselSettings.ThresholdLimitDB_L = c.exceeded ? 10.0 : 30.0;
         frame->UpdateUtilityWindows();
         EXPECT_EQ(sound.calls, c.sounds ? std::vector<std::string>{"once AlertBeep.wav"} : std::vector<std::string>{})
             << c.running << c.beep << c.exceeded;
     }
-    frame->m_Run.m_bRunning = 0;
+    RecordsOf(*frame).m_Run.m_bRunning = 0;
 }
 
 TEST_F(CselViewerTest, TheBeepCheckBoxSetsTheFlag) {
@@ -170,16 +171,16 @@ TEST_F(CselViewerTest, TheBeepCheckBoxSetsTheFlag) {
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(check->text().toStdString(), "Enable Alert Beep");
     check->click();
-    EXPECT_EQ(frame->m_CselSettings.bEnableAlertBeep, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_CselSettings.bEnableAlertBeep, 1);
     check->click();
-    EXPECT_EQ(frame->m_CselSettings.bEnableAlertBeep, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_CselSettings.bEnableAlertBeep, 0);
 }
 
 TEST_F(CselViewerTest, ResetAsksAndOnYesClearsBothSums) {
     AccumulatingWave();
     frame->OnCsel();
     SetLevel(0, 90.0);
-    frame->m_CselSettings.SumLeft = 5.0;
+    RecordsOf(*frame).m_CselSettings.SumLeft = 5.0;
     boxes.QueueAnswer(platform::MessageBoxAnswer::No);
     platform::FindControl<QPushButton>(View(), CSELView::IDC_RESET)->click();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -188,18 +189,18 @@ TEST_F(CselViewerTest, ResetAsksAndOnYesClearsBothSums) {
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Question);
     EXPECT_EQ(boxes.Boxes()[0].buttons, platform::MessageBoxButtons::YesNo);
     EXPECT_GT(wave->m_EnergySum[0], 0.0);
-    EXPECT_EQ(frame->m_CselSettings.SumLeft, 5.0);
+    EXPECT_EQ(RecordsOf(*frame).m_CselSettings.SumLeft, 5.0);
     boxes.QueueAnswer(platform::MessageBoxAnswer::Yes);
     View()->OnReset();
     EXPECT_EQ(wave->m_EnergySum[0], 0.0);
-    EXPECT_EQ(frame->m_CselSettings.SumLeft, 0.0);
+    EXPECT_EQ(RecordsOf(*frame).m_CselSettings.SumLeft, 0.0);
     EXPECT_EQ(Text(0, 0), "  0.00");
 }
 
 TEST_F(CselViewerTest, AStartingLevelShowsAtOnceAndSwitchesToCumulating) {
     AccumulatingWave();
     wave->m_bEnergyOn = 0;
-    frame->m_CselSettings.bResetOnStart = 1;
+    RecordsOf(*frame).m_CselSettings.bResetOnStart = 1;
     frame->OnCsel();
     auto previous = platform::SetModalDialogScript([](QDialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "cSEL starting value");
@@ -210,12 +211,12 @@ TEST_F(CselViewerTest, AStartingLevelShowsAtOnceAndSwitchesToCumulating) {
     });
     View()->OnSetStartLevel();
     EXPECT_EQ(Text(0, 0), "120.00");
-    EXPECT_EQ(frame->m_CselSettings.bResetOnStart, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_CselSettings.bResetOnStart, 0);
     EXPECT_EQ(wave->m_bEnergyOn, 1);
-    EXPECT_EQ(wave->m_EnergySum[0], frame->m_CselSettings.SumLeft);
+    EXPECT_EQ(wave->m_EnergySum[0], RecordsOf(*frame).m_CselSettings.SumLeft);
     EXPECT_EQ(Text(1, 0), "  0.00");
     // The dialog shows the values entered last; in mono the right edit is "0.0" and disabled.
-    frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 2, false);
     frame->RefreshUtilityWindows();
     platform::SetModalDialogScript([](QDialog& d) {
         EXPECT_EQ(platform::GetControlText(d, CSELSetStartLevelDialog::kLeftEdit), " 120.0");
@@ -230,8 +231,8 @@ TEST_F(CselViewerTest, AStartingLevelShowsAtOnceAndSwitchesToCumulating) {
 
 TEST_F(CselViewerTest, OptionsShowTheRecordAndTakeItBackOnOk) {
     frame->OnCsel();
-    frame->m_CselSettings.ThresholdLimitDB_L = 150.0;
-    frame->m_CselSettings.ThresholdLimitDB_R = 85.5;
+    RecordsOf(*frame).m_CselSettings.ThresholdLimitDB_L = 150.0;
+    RecordsOf(*frame).m_CselSettings.ThresholdLimitDB_R = 85.5;
     auto previous = platform::SetModalDialogScript([](QDialog& d) {
         using Ids = CSELViewOptionsDialog;
         EXPECT_EQ(d.windowTitle().toStdString(), "cSEL options");
@@ -249,10 +250,10 @@ TEST_F(CselViewerTest, OptionsShowTheRecordAndTakeItBackOnOk) {
         return d.result();
     });
     platform::FindControl<QPushButton>(View(), CSELView::IDC_OPTIONS)->click();
-    EXPECT_EQ(frame->m_CselSettings.ThresholdLimitDB_L, 100.0);
-    EXPECT_EQ(frame->m_CselSettings.ThresholdLimitDB_R, -9999.0);
-    EXPECT_EQ(frame->m_CselSettings.bResetOnStart, 1);
-    EXPECT_EQ(frame->m_CselSettings.bEnableAlertBeep, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_CselSettings.ThresholdLimitDB_L, 100.0);
+    EXPECT_EQ(RecordsOf(*frame).m_CselSettings.ThresholdLimitDB_R, -9999.0);
+    EXPECT_EQ(RecordsOf(*frame).m_CselSettings.bResetOnStart, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_CselSettings.bEnableAlertBeep, 1);
     EXPECT_TRUE(platform::FindControl<QCheckBox>(View(), CSELView::IDC_BEEP)->isChecked());
     // Cancel keeps the record.
     platform::SetModalDialogScript([](QDialog& d) {
@@ -261,7 +262,7 @@ TEST_F(CselViewerTest, OptionsShowTheRecordAndTakeItBackOnOk) {
     });
     View()->OnOptions();
     platform::SetModalDialogScript(previous);
-    EXPECT_EQ(frame->m_CselSettings.ThresholdLimitDB_L, 100.0);
+    EXPECT_EQ(RecordsOf(*frame).m_CselSettings.ThresholdLimitDB_L, 100.0);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ModalDialog.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 
 namespace {
@@ -46,8 +47,8 @@ protected:
         RecordingFrameFixture::TearDown();
     }
     void Results(int channels) {
-        frame->m_FftSettings.Format.Set(48000, uint16_t(channels), 2, false);
-        frame->m_FftSettings.ChannelProcessing = channels == 1 ? 0 : 2;
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, uint16_t(channels), 2, false);
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = channels == 1 ? 0 : 2;
         frame->SetupProcessingChain();
     }
     // Runs the sheet with `script` as the user; the sheet's pages made, as the user meets them.
@@ -172,13 +173,13 @@ TEST_F(DataLoggingSheetTest, OkRefusesWhatIsWrongOnItsPage) {
     });
     EXPECT_EQ(active, 1);
     EXPECT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(frame->m_DataLogSettings.Channels[0].IntervalFlag, 0);  // Cancel kept the frame's
+    EXPECT_EQ(RecordsOf(*frame).m_DataLogSettings.Channels[0].IntervalFlag, 0);  // Cancel kept the frame's
 }
 
 TEST_F(DataLoggingSheetTest, OkTakesTheCopyAndAsksToEnableLoggingWhenItWasOff) {
     Results(1);  // mono: the right name is not checked
-    frame->m_DataLogSettings.Channels[0].IntervalSecs = 2.5f;
-    frame->m_DataLogSettings.Channels[0].ThresholdType = 0;  // a type the list does not offer
+    RecordsOf(*frame).m_DataLogSettings.Channels[0].IntervalSecs = 2.5f;
+    RecordsOf(*frame).m_DataLogSettings.Channels[0].ThresholdType = 0;  // a type the list does not offer
     boxes.QueueAnswer(platform::MessageBoxAnswer::Yes);
     int typeShown = 0;
     RunSheet([&](Sheet& sheet) {
@@ -194,7 +195,7 @@ TEST_F(DataLoggingSheetTest, OkTakesTheCopyAndAsksToEnableLoggingWhenItWasOff) {
         return sheet.result();
     });
     EXPECT_EQ(typeShown, -1);
-    const DataLogSettings& d = frame->m_DataLogSettings;
+    const DataLogSettings& d = RecordsOf(*frame).m_DataLogSettings;
     EXPECT_EQ(d.FilenameFormat, 2);
     EXPECT_STREQ(d.Channels[0].LogFileName, "run1");
     EXPECT_EQ(d.Channels[0].Enable, 1);
@@ -211,7 +212,7 @@ TEST_F(DataLoggingSheetTest, OkTakesTheCopyAndAsksToEnableLoggingWhenItWasOff) {
 
 TEST_F(DataLoggingSheetTest, DefaultsAndCopyChangeTheRecordsTheyMust) {
     Results(2);
-    DataLogSettings& d = frame->m_DataLogSettings;
+    DataLogSettings& d = RecordsOf(*frame).m_DataLogSettings;
     d.Enable = 1;  // on: no question after OK
     SetFixedText(d.Channels[0].LogFileName, "left-name");
     SetFixedText(d.Channels[1].LogFileName, "right-name");
@@ -291,16 +292,16 @@ TEST_F(DataLoggingSheetTest, TheFormatDecidesWhatTheFilePageCanEdit) {
 
 TEST_F(DataLoggingSheetTest, TheSetupCommandStopsLoggingThatRuns) {
     Results(1);
-    DataLogSettings& d = frame->m_DataLogSettings;
+    DataLogSettings& d = RecordsOf(*frame).m_DataLogSettings;
     d.Enable = 1;
     d.Channels[0].Enable = 1;
-    SetFolder(frame->m_WorkingDataPaths, kLogFolder, dir.Path().string());
+    SetFolder(RecordsOf(*frame).m_WorkingDataPaths, kLogFolder, dir.Path().string());
     frame->StartDataLogging();
-    ASSERT_TRUE(frame->m_DataLogRun[0].File.IsOpen());
+    ASSERT_TRUE(RecordsOf(*frame).m_DataLogRun[0].File.IsOpen());
     dialogs.Queue([](QDialog&) { return int(QDialog::Rejected); });
     frame->OnCommand(kCmdDataLoggingSetup);
     EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Data Logging Settings"});
-    EXPECT_FALSE(frame->m_DataLogRun[0].File.IsOpen());
+    EXPECT_FALSE(RecordsOf(*frame).m_DataLogRun[0].File.IsOpen());
     EXPECT_EQ(d.Enable, 1);
 }
 

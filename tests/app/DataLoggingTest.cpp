@@ -17,6 +17,7 @@
 #include "analysis/TSpectralData.h"
 #include "app/DataPaths.h"
 #include "app/TwoToneFixture.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 #include "support/TestClock.h"
 
@@ -34,17 +35,17 @@ protected:
     void SetUp() override {
         TwoToneFixture::SetUp();
         std::filesystem::create_directories(logFolder);
-        SetFolder(frame->m_WorkingDataPaths, kLogFolder, logFolder);
-        DataLogSettings& d = frame->m_DataLogSettings;
+        SetFolder(RecordsOf(*frame).m_WorkingDataPaths, kLogFolder, logFolder);
+        DataLogSettings& d = RecordsOf(*frame).m_DataLogSettings;
         d = DataLogSettings::Defaults();
         d.Channels[0].Enable = 1;  // item 1, the peak level, as it starts
     }
 
     // The one-block analysis with logging off, so that a test logs by hand afterwards.
     void Analyse(uint16_t mode = 2) {
-        frame->m_DataLogSettings.Enable = 0;
+        RecordsOf(*frame).m_DataLogSettings.Enable = 0;
         AnalyseOneBlock(mode);
-        frame->m_DataLogSettings.Enable = 1;
+        RecordsOf(*frame).m_DataLogSettings.Enable = 1;
     }
     std::string Item(int channel, int item, float* value = nullptr) {
         std::string text;
@@ -62,7 +63,7 @@ protected:
     std::vector<std::string> LogOnce(float time, int channel = 0) {
         frame->StartDataLogging();
         frame->LogDataRow(channel, time);
-        const std::string path = frame->m_DataLogRun[channel].File.Path();
+        const std::string path = RecordsOf(*frame).m_DataLogRun[channel].File.Path();
         frame->StopDataLogging();
         return Lines(ReadAll(path));
     }
@@ -172,7 +173,7 @@ TEST_F(DataLoggingTest, RowsFollowTheThresholdTheTimeStampAndWhatTheItemsYield) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DataLogSettings& d = frame->m_DataLogSettings;
+        DataLogSettings& d = RecordsOf(*frame).m_DataLogSettings;
         d = DataLogSettings::Defaults();
         d.Enable = 1;
         d.Channels[0].Enable = 1;
@@ -182,15 +183,15 @@ TEST_F(DataLoggingTest, RowsFollowTheThresholdTheTimeStampAndWhatTheItemsYield) 
 
     // An update whose items all yield nothing writes nothing, not even its time: the cSEL
     // item without a wave.
-    DataLogChannelSettings& c = frame->m_DataLogSettings.Channels[0];
+    DataLogChannelSettings& c = RecordsOf(*frame).m_DataLogSettings.Channels[0];
     c = DataLogSettings::Defaults().Channels[0];
     c.Enable = 1;
     c.Items[1] = 0;
     c.Items[55] = 1;
-    TWaveFile* wave = frame->m_pWaveFile;
-    frame->m_pWaveFile = nullptr;
+    TWaveFile* wave = RecordsOf(*frame).m_pWaveFile;
+    RecordsOf(*frame).m_pWaveFile = nullptr;
     EXPECT_EQ(LogOnce(37445.25f), (Lines{start, "Time\tCumulative Sound Exposure Level (cSEL)", stop}));
-    frame->m_pWaveFile = wave;
+    RecordsOf(*frame).m_pWaveFile = wave;
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
@@ -199,7 +200,7 @@ TEST_F(DataLoggingTest, RowsFollowTheThresholdTheTimeStampAndWhatTheItemsYield) 
 // whole files, start line, header, rows and stop line, are those the logging wrote when it was
 // first built, recorded in tests/data, however the lists are cut into pieces.
 TEST_F(DataLoggingTest, PerBinItemsOfBothChannelsWriteTheRecordedFiles) {
-    frame->m_FftSettings.FFTsize = 512;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 512;
     Analyse();
     std::mt19937 random(29);
     std::uniform_real_distribution<float> level(-200.0f, 60.0f), part(-1.0f, 1.0f), exponent(-30.0f, 8.0f);
@@ -222,26 +223,28 @@ TEST_F(DataLoggingTest, PerBinItemsOfBothChannelsWriteTheRecordedFiles) {
         }
     }
     testing_support::TestClock clock(1000000, 1767323045000);  // 2026-01-02 03:04:05
-    DataLogSettings& d = frame->m_DataLogSettings;
+    DataLogSettings& d = RecordsOf(*frame).m_DataLogSettings;
     for (int ch = 0; ch < 2; ++ch) {
         DataLogChannelSettings& c = d.Channels[ch];
         c.Enable = 1;
         for (int item : {1, 12, 13, 14, 15, 18, 22, 29, 30, 31, 33, 34, 41, 48}) c.Items[item] = 1;
     }
-    frame->m_Markers[0].MarkerFreq[0] = 1000.0f;
-    frame->m_Markers[0].MarkerFreq[1] = 4000.0f;
+    RecordsOf(*frame).m_Markers[0].MarkerFreq[0] = 1000.0f;
+    RecordsOf(*frame).m_Markers[0].MarkerFreq[1] = 4000.0f;
     // The lists whole, and cut into pieces of a bin, of a few bins and of many that the
     // logging's threads build side by side: the same bytes.
     for (unsigned pieceBins : {0u, 1u, 7u, 100u}) {
-        for (DataLogChannelRun& run : frame->m_DataLogRun) run.PieceBins = pieceBins;
+        for (DataLogChannelRun& run : RecordsOf(*frame).m_DataLogRun) run.PieceBins = pieceBins;
         frame->StartDataLogging();
         for (float time : {37445.25f, 37445.75f}) {
             frame->LogDataRow(0, time);
             frame->LogDataRow(1, time);
         }
-        const std::string paths[2] = {frame->m_DataLogRun[0].File.Path(), frame->m_DataLogRun[1].File.Path()};
+        const std::string paths[2] = {RecordsOf(*frame).m_DataLogRun[0].File.Path(),
+                                      RecordsOf(*frame).m_DataLogRun[1].File.Path()};
         frame->StopDataLogging();
-        EXPECT_EQ(frame->m_DataLogWorkers.RunningHelpers(), 0u) << "threads left running after the logging stopped";
+        EXPECT_EQ(RecordsOf(*frame).m_DataLogWorkers.RunningHelpers(), 0u)
+            << "threads left running after the logging stopped";
         const char* recorded[2] = {"datalog-per-bin-left.txt", "datalog-per-bin-right.txt"};
         for (int ch = 0; ch < 2; ++ch) {
             const std::string expected = ReadAll(std::string(QUORVEX_SOURCE_DIR) + "/tests/data/" + recorded[ch]);
@@ -257,8 +260,8 @@ TEST_F(DataLoggingTest, PerBinItemsOfBothChannelsWriteTheRecordedFiles) {
 // of a long list, built in pieces side by side as that first reader, reads them formed whole,
 // as the row built whole afterwards does.
 TEST_F(DataLoggingTest, ComplexValuesOfATransferResultAreTheSameBuiltInPieces) {
-    frame->m_FftSettings.FFTsize = 65536;
-    DataLogChannelSettings& c = frame->m_DataLogSettings.Channels[0];
+    RecordsOf(*frame).m_FftSettings.FFTsize = 65536;
+    DataLogChannelSettings& c = RecordsOf(*frame).m_DataLogSettings.Channels[0];
     c.Items[1] = 0;
     c.Items[33] = 1;
     Analyse(11);
@@ -267,7 +270,7 @@ TEST_F(DataLoggingTest, ComplexValuesOfATransferResultAreTheSameBuiltInPieces) {
     ASSERT_TRUE(s->m_pAvgDb.LeftToReader()) << "the fixture no longer leaves the dB values to the reader";
     std::string rows[2];
     for (int pass = 0; pass < 2; ++pass) {
-        frame->m_DataLogRun[0].PieceBins = pass == 0 ? 512 : 0;
+        RecordsOf(*frame).m_DataLogRun[0].PieceBins = pass == 0 ? 512 : 0;
         const std::vector<std::string> lines = LogOnce(37445.25f);
         ASSERT_GE(lines.size(), 3u);
         rows[pass] = lines[2];
@@ -279,7 +282,7 @@ TEST_F(DataLoggingTest, ComplexValuesOfATransferResultAreTheSameBuiltInPieces) {
 TEST_F(DataLoggingTest, FilesAreNamedByTheirChannelsOrTheUser) {
     Analyse();
     testing_support::TestClock clock(1000000, 1767323045000);  // 2026-01-02 03:04:05
-    DataLogSettings& d = frame->m_DataLogSettings;
+    DataLogSettings& d = RecordsOf(*frame).m_DataLogSettings;
     d.Channels[1].Enable = 1;
     d.Channels[1].Items[1] = 1;
     TSpectralData* results[2] = {frame->GetChannelSpectralData(0), frame->GetChannelSpectralData(1)};
@@ -287,11 +290,11 @@ TEST_F(DataLoggingTest, FilesAreNamedByTheirChannelsOrTheUser) {
     auto opened = [&] {
         frame->StartDataLogging();
         std::vector<std::string> names;
-        for (const DataLogChannelRun& run : frame->m_DataLogRun)
+        for (const DataLogChannelRun& run : RecordsOf(*frame).m_DataLogRun)
             names.push_back(std::filesystem::path(run.File.Path()).filename().string());
-        for (int ch = 0; ch < 2; ++ch) EXPECT_TRUE(frame->m_DataLogRun[ch].File.IsOpen()) << ch;
+        for (int ch = 0; ch < 2; ++ch) EXPECT_TRUE(RecordsOf(*frame).m_DataLogRun[ch].File.IsOpen()) << ch;
         for (int ch = 0; ch < 2; ++ch)
-            EXPECT_STREQ(d.Channels[ch].LogFileName, frame->m_DataLogRun[ch].File.Path().c_str());
+            EXPECT_STREQ(d.Channels[ch].LogFileName, RecordsOf(*frame).m_DataLogRun[ch].File.Path().c_str());
         frame->StopDataLogging();
         return names;
     };
@@ -299,7 +302,7 @@ TEST_F(DataLoggingTest, FilesAreNamedByTheirChannelsOrTheUser) {
     results[0]->SetName("Left");
     results[1]->SetName("Right");
     EXPECT_EQ(opened(), (Names{"Left.txt", "Right.txt"}));
-    EXPECT_EQ(frame->m_DataLogRun[0].File.Path(), logFolder + "/Left.txt");
+    EXPECT_EQ(RecordsOf(*frame).m_DataLogRun[0].File.Path(), logFolder + "/Left.txt");
     results[1]->SetName("left");
     EXPECT_EQ(opened(), (Names{"Left_L.txt", "left_R.txt"}));
     results[0]->SetName("Transfer Function (Left/Right)");
@@ -320,7 +323,8 @@ TEST_F(DataLoggingTest, FilesAreNamedByTheirChannelsOrTheUser) {
     frame->StartDataLogging();
     frame->LogDataRow(0, 1.0f);
     frame->LogDataRow(1, 1.0f);
-    const std::string paths[2] = {frame->m_DataLogRun[0].File.Path(), frame->m_DataLogRun[1].File.Path()};
+    const std::string paths[2] = {RecordsOf(*frame).m_DataLogRun[0].File.Path(),
+                                  RecordsOf(*frame).m_DataLogRun[1].File.Path()};
     frame->StopDataLogging();
     EXPECT_EQ(paths[0], logFolder + "/run1_L.txt");
     EXPECT_EQ(paths[1], logFolder + "/run1_R.txt");
@@ -329,38 +333,38 @@ TEST_F(DataLoggingTest, FilesAreNamedByTheirChannelsOrTheUser) {
 }
 
 TEST_F(DataLoggingTest, AFolderThatCannotBeWrittenIsNamedAndTheRunGoesOn) {
-    frame->m_DataLogSettings.Enable = 1;
-    frame->m_DataLogSettings.Channels[1].Enable = 1;
-    SetFolder(frame->m_WorkingDataPaths, kLogFolder, dir.File("no such folder"));
-    frame->m_RunControl.LimitFFT = 3;
+    RecordsOf(*frame).m_DataLogSettings.Enable = 1;
+    RecordsOf(*frame).m_DataLogSettings.Channels[1].Enable = 1;
+    SetFolder(RecordsOf(*frame).m_WorkingDataPaths, kLogFolder, dir.File("no such folder"));
+    RecordsOf(*frame).m_RunControl.LimitFFT = 3;
     StartRun();
     FinishRun();
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 3);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 3);
     const std::vector<std::string> texts = boxes.Texts();
     ASSERT_EQ(texts.size(), 2u);  // one warning a channel and start, none a block
     for (const std::string& text : texts) {
         EXPECT_NE(text.find(dir.File("no such folder")), std::string::npos) << text;
         EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
     }
-    EXPECT_EQ(frame->m_DataLogSettings.Enable, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_DataLogSettings.Enable, 1);
 }
 
 // The whole wave in Post Process with logging on: what a spreadsheet reads of the file, and
 // each row in the file as soon as its block was analysed.
 TEST_F(DataLoggingTest, AWholeRunWritesARowABlockThatAReaderSeesAtOnce) {
-    frame->m_RunControl.Mode = kRunUntilStop;
-    frame->m_DataLogSettings.Enable = 1;
+    RecordsOf(*frame).m_RunControl.Mode = kRunUntilStop;
+    RecordsOf(*frame).m_DataLogSettings.Enable = 1;
     StartRun();
-    ASSERT_TRUE(frame->m_DataLogRun[0].File.IsOpen());
-    const std::string file = frame->m_DataLogRun[0].File.Path();
+    ASSERT_TRUE(RecordsOf(*frame).m_DataLogRun[0].File.IsOpen());
+    const std::string file = RecordsOf(*frame).m_DataLogRun[0].File.Path();
     FinishRun([&] {
         // Start line, header and one row a block so far.
-        if (frame->m_DataLogRun[0].File.IsOpen()) {
-            EXPECT_EQ(Lines(ReadAll(file)).size(), 2u + size_t(frame->m_Run.m_BlocksAnalysed));
+        if (RecordsOf(*frame).m_DataLogRun[0].File.IsOpen()) {
+            EXPECT_EQ(Lines(ReadAll(file)).size(), 2u + size_t(RecordsOf(*frame).m_Run.m_BlocksAnalysed));
         }
     });
-    EXPECT_FALSE(frame->m_DataLogRun[0].File.IsOpen());
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 116);
+    EXPECT_FALSE(RecordsOf(*frame).m_DataLogRun[0].File.IsOpen());
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 116);
 
     const std::string script =
         "import csv, sys\n"
@@ -377,17 +381,17 @@ TEST_F(DataLoggingTest, AWholeRunWritesARowABlockThatAReaderSeesAtOnce) {
 }
 
 TEST_F(DataLoggingTest, SpecificIntervalsWriteRowsOnTheirSchedule) {
-    frame->m_RunControl.Mode = kRunUntilStop;
-    DataLogChannelSettings& c = frame->m_DataLogSettings.Channels[0];
+    RecordsOf(*frame).m_RunControl.Mode = kRunUntilStop;
+    DataLogChannelSettings& c = RecordsOf(*frame).m_DataLogSettings.Channels[0];
     c.IntervalFlag = 1;
     c.IntervalSecs = 1.0f;
-    frame->m_DataLogSettings.IncludeTimeStampFlag = 0;
-    frame->m_DataLogSettings.IncludeHeaderFlag = 0;
-    frame->m_DataLogSettings.Enable = 1;
+    RecordsOf(*frame).m_DataLogSettings.IncludeTimeStampFlag = 0;
+    RecordsOf(*frame).m_DataLogSettings.IncludeHeaderFlag = 0;
+    RecordsOf(*frame).m_DataLogSettings.Enable = 1;
     StartRun();
-    const std::string file = frame->m_DataLogRun[0].File.Path();
+    const std::string file = RecordsOf(*frame).m_DataLogRun[0].File.Path();
     FinishRun();
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 116);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 116);
     // Blocks start every 4096/48000 s from 0: the first at 0 starts the schedule, which is due
     // at 1 s, 2 s, ... up to the last block's time of 115 x 4096/48000 = 9.81 s.
     EXPECT_EQ(Lines(ReadAll(file)).size(), 9u);

@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "platform/core/FixedText.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace fs = std::filesystem;
 
@@ -47,9 +47,9 @@ TEST_F(DataRootTest, InstallIniAndProgramFolderChooseTheRoot) {
         if (c.installIni) WriteFile(ini.string(), c.installIni);
 
         CMainFrame frame;
-        EXPECT_EQ(FixedText(frame.m_DataRoot), Root() + c.expectedRoot);
-        EXPECT_EQ(frame.m_bWindowsInstall, c.expectedFlag);
-        EXPECT_EQ(FixedText(frame.m_InstallIniPath), ini.string());
+        EXPECT_EQ(FixedText(RecordsOf(frame).m_DataRoot), Root() + c.expectedRoot);
+        EXPECT_EQ(RecordsOf(frame).m_bWindowsInstall, c.expectedFlag);
+        EXPECT_EQ(FixedText(RecordsOf(frame).m_InstallIniPath), ini.string());
     }
 }
 
@@ -71,8 +71,8 @@ TEST_F(DataRootTest, FoldersDefaultToTheirNamesUnderTheRoot) {
     for (const auto& e : expected) {
         SCOPED_TRACE(e.iniKey);
         EXPECT_STREQ(kDataFolders[e.folder].iniKey, e.iniKey);
-        EXPECT_EQ(GetFolder(frame.m_DataPaths, e.folder), root + e.name);
-        EXPECT_EQ(GetFolder(frame.m_WorkingDataPaths, e.folder), root + e.name);
+        EXPECT_EQ(GetFolder(RecordsOf(frame).m_DataPaths, e.folder), root + e.name);
+        EXPECT_EQ(GetFolder(RecordsOf(frame).m_WorkingDataPaths, e.folder), root + e.name);
     }
 
     // Defaults asked for again (the Set Paths dialog's button) give the same folders.
@@ -80,7 +80,7 @@ TEST_F(DataRootTest, FoldersDefaultToTheirNamesUnderTheRoot) {
     frame.SetDefaultDataPaths(again);
     for (int i = 0; i < kDataFolderCount; ++i)
         EXPECT_EQ(GetFolder(again, static_cast<DataFolder>(i)),
-                  GetFolder(frame.m_DataPaths, static_cast<DataFolder>(i)));
+                  GetFolder(RecordsOf(frame).m_DataPaths, static_cast<DataFolder>(i)));
 }
 
 TEST_F(DataRootTest, LongFolderPathsAreCutToTheField) {
@@ -143,7 +143,7 @@ TEST_F(FirstStartCopyTest, ProgramFolderInstallCopiesNothing) {
 TEST_F(FirstStartCopyTest, MissingDocumentsFolderCopiesNothing) {
     SetDocuments("");
     CMainFrame frame;
-    EXPECT_EQ(frame.m_bWindowsInstall, 0);
+    EXPECT_EQ(RecordsOf(frame).m_bWindowsInstall, 0);
     EXPECT_FALSE(fs::exists(fs::path(programPath).parent_path().parent_path() / "config"));
 }
 

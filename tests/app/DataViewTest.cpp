@@ -1,5 +1,6 @@
 // The data view: its table texts for spectra, phases and time series, and the window a
 // spectrum view opens (title, scroll range and steps, painting, the close box, a chain rebuild).
+#include "support/FrameRecordsAccess.h"
 #include "utilities/CDataView.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +146,7 @@ TEST(DataViewTableTest, TimeSeriesOfTheWaveAndOfTheBlocks) {
 
 class DataViewWindowTest : public UtilityViewerFixture {
 protected:
-    TSpectraPlot* SpectrumView() const { return frame->m_Views.m_pSpectraPlot[0]; }
+    TSpectraPlot* SpectrumView() const { return RecordsOf(*frame).m_Views.m_pSpectraPlot[0]; }
 };
 
 TEST_F(DataViewWindowTest, TheSpectrumViewsCommandOpensAScrollingTableThatItsCloseBoxEnds) {
@@ -200,10 +201,10 @@ TEST_F(DataViewWindowTest, TheTimeSeriesViewsCommandListsTheCurrentWave) {
     wave = new TWaveFile(480, TWaveFormat(48000, 2, 2), std::string());
     reinterpret_cast<int16_t*>(wave->m_pData)[2 * 10 + 1] = 32767;
     wave->m_Length = 480;
-    frame->m_pWaveFile = wave;
-    frame->m_SeriesOpts.SourceKind = 0;
+    RecordsOf(*frame).m_pWaveFile = wave;
+    RecordsOf(*frame).m_SeriesOpts.SourceKind = 0;
     frame->OpenTimeSeriesView();
-    TSeriesPlot* view = frame->m_Views.m_pSeriesPlot;
+    TSeriesPlot* view = RecordsOf(*frame).m_Views.m_pSeriesPlot;
     ASSERT_NE(view, nullptr);
     view->OnCommand(904);
     ASSERT_NE(view->DataView(), nullptr);

@@ -15,6 +15,7 @@
 #include "app/MainMenu.h"
 #include "automation/DdeItemNames.h"
 #include "platform/ui/FrameWindow.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(DdeBarCommandsTest, MenuBarComesBackWithItsItemsAndUpToDateChecks) {
     EXPECT_NE(window.AcceleratorCommand("Ctrl+O"), 0);
 
     // A change while the menu is away shows in its checks when it comes back.
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     EXPECT_EQ(Command("[Show Menu]").code, kAck);
     EXPECT_TRUE(window.IsMenuBarShown());
     EXPECT_EQ(window.menuBar(), bar);
@@ -79,7 +80,7 @@ TEST_F(DdeBarCommandsTest, MenuBarComesBackWithItsItemsAndUpToDateChecks) {
 TEST_F(DdeBarCommandsTest, BarsAndPlotStripsToggleOnlyWhenNotYetAsAsked) {
     ShowMainWindow();
     platform::FrameWindow& window = *frame->MainWindow();
-    frame->m_bShowToolbar = frame->m_bShowToolbar2 = frame->m_bShowStatusbar = 1;
+    RecordsOf(*frame).m_bShowToolbar = RecordsOf(*frame).m_bShowToolbar2 = RecordsOf(*frame).m_bShowStatusbar = 1;
     for (int id : {kMainToolbarId, kSecondaryToolbarId, kStatusbarId}) window.ShowBar(id, true);
     const struct {
         const char* text;
@@ -92,9 +93,9 @@ TEST_F(DdeBarCommandsTest, BarsAndPlotStripsToggleOnlyWhenNotYetAsAsked) {
     for (const auto& b : bars) {
         SCOPED_TRACE(b.text);
         EXPECT_EQ(Command(b.text).code, kAck);
-        EXPECT_EQ(frame->m_bShowToolbar, b.toolbar);
-        EXPECT_EQ(frame->m_bShowToolbar2, b.toolbar2);
-        EXPECT_EQ(frame->m_bShowStatusbar, b.statusbar);
+        EXPECT_EQ(RecordsOf(*frame).m_bShowToolbar, b.toolbar);
+        EXPECT_EQ(RecordsOf(*frame).m_bShowToolbar2, b.toolbar2);
+        EXPECT_EQ(RecordsOf(*frame).m_bShowStatusbar, b.statusbar);
         EXPECT_EQ(window.IsBarShown(kMainToolbarId), b.toolbar);
         EXPECT_EQ(window.IsBarShown(kSecondaryToolbarId), b.toolbar2);
         EXPECT_EQ(window.IsBarShown(kStatusbarId), b.statusbar);
@@ -102,19 +103,23 @@ TEST_F(DdeBarCommandsTest, BarsAndPlotStripsToggleOnlyWhenNotYetAsAsked) {
 
     // The strips: series, spectrum, phase, spectrogram and surface, each pair's left and right.
     const auto strips = [&] {
-        return std::vector<int>{frame->m_SeriesOpts.ShowToolbar,         frame->m_SpectrumOpts[0].ShowToolbar,
-                                frame->m_SpectrumOpts[1].ShowToolbar,    frame->m_PhaseOpts[0].ShowToolbar,
-                                frame->m_PhaseOpts[1].ShowToolbar,       frame->m_SpectrogramOpts[0].ShowToolbar,
-                                frame->m_SpectrogramOpts[1].ShowToolbar, frame->m_SurfaceOpts[0].ShowToolbar,
-                                frame->m_SurfaceOpts[1].ShowToolbar};
+        return std::vector<int>{
+            RecordsOf(*frame).m_SeriesOpts.ShowToolbar,         RecordsOf(*frame).m_SpectrumOpts[0].ShowToolbar,
+            RecordsOf(*frame).m_SpectrumOpts[1].ShowToolbar,    RecordsOf(*frame).m_PhaseOpts[0].ShowToolbar,
+            RecordsOf(*frame).m_PhaseOpts[1].ShowToolbar,       RecordsOf(*frame).m_SpectrogramOpts[0].ShowToolbar,
+            RecordsOf(*frame).m_SpectrogramOpts[1].ShowToolbar, RecordsOf(*frame).m_SurfaceOpts[0].ShowToolbar,
+            RecordsOf(*frame).m_SurfaceOpts[1].ShowToolbar};
     };
     const auto setStrips = [&](const std::vector<int>& f) {
-        frame->m_SeriesOpts.ShowToolbar = uint8_t(f[0]);
-        frame->m_SpectrumOpts[0].ShowToolbar = uint8_t(f[1]), frame->m_SpectrumOpts[1].ShowToolbar = uint8_t(f[2]);
-        frame->m_PhaseOpts[0].ShowToolbar = uint8_t(f[3]), frame->m_PhaseOpts[1].ShowToolbar = uint8_t(f[4]);
-        frame->m_SpectrogramOpts[0].ShowToolbar = uint8_t(f[5]),
-        frame->m_SpectrogramOpts[1].ShowToolbar = uint8_t(f[6]);
-        frame->m_SurfaceOpts[0].ShowToolbar = uint8_t(f[7]), frame->m_SurfaceOpts[1].ShowToolbar = uint8_t(f[8]);
+        RecordsOf(*frame).m_SeriesOpts.ShowToolbar = uint8_t(f[0]);
+        RecordsOf(*frame).m_SpectrumOpts[0].ShowToolbar = uint8_t(f[1]),
+        RecordsOf(*frame).m_SpectrumOpts[1].ShowToolbar = uint8_t(f[2]);
+        RecordsOf(*frame).m_PhaseOpts[0].ShowToolbar = uint8_t(f[3]),
+        RecordsOf(*frame).m_PhaseOpts[1].ShowToolbar = uint8_t(f[4]);
+        RecordsOf(*frame).m_SpectrogramOpts[0].ShowToolbar = uint8_t(f[5]),
+        RecordsOf(*frame).m_SpectrogramOpts[1].ShowToolbar = uint8_t(f[6]);
+        RecordsOf(*frame).m_SurfaceOpts[0].ShowToolbar = uint8_t(f[7]),
+        RecordsOf(*frame).m_SurfaceOpts[1].ShowToolbar = uint8_t(f[8]);
     };
     const std::vector<int> hidden(9, 0), shown(9, 1);
     // Some shown, some hidden, and pairs whose left and right differ (as a configuration may
@@ -135,10 +140,10 @@ TEST_F(DdeBarCommandsTest, BarsAndPlotStripsToggleOnlyWhenNotYetAsAsked) {
 }
 
 TEST_F(DdeBarCommandsTest, AmbientCurvesAreNamedBeforeTheyExistAndMadeFromTheSpectra) {
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     frame->SetupProcessingChain();
-    ASSERT_NE(frame->m_Chain.Spectrum(0), nullptr);
-    ASSERT_NE(frame->m_Chain.Spectrum(1), nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Chain.Spectrum(0), nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Chain.Spectrum(1), nullptr);
     const std::string mic = Folder(kMicCompFolder);
     const std::string left = mic + "/AmbientLeft.mic";
     const std::string right = mic + "/AmbientRight.mic";
@@ -146,16 +151,16 @@ TEST_F(DdeBarCommandsTest, AmbientCurvesAreNamedBeforeTheyExistAndMadeFromTheSpe
     // Before the curves exist: both channels name them, and applying reports the missing files.
     EXPECT_EQ(Command("[Ambient Compensate Enable]").code, kAck);
     for (int channel = 0; channel < 2; ++channel) {
-        EXPECT_EQ(frame->m_Scaling[channel].MicCompEnable, 1) << channel;
-        EXPECT_EQ(FixedText(frame->m_Scaling[channel].MicCompFilename), channel == 0 ? left : right);
+        EXPECT_EQ(RecordsOf(*frame).m_Scaling[channel].MicCompEnable, 1) << channel;
+        EXPECT_EQ(FixedText(RecordsOf(*frame).m_Scaling[channel].MicCompFilename), channel == 0 ? left : right);
     }
     ASSERT_FALSE(boxes.Texts().empty());
     EXPECT_EQ(boxes.Texts()[0], "Failure opening mic compensation file: " + left);
-    EXPECT_EQ(frame->m_Chain.Spectrum(0)->m_pMicComp, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Chain.Spectrum(0)->m_pMicComp, nullptr);
 
     EXPECT_EQ(Command("[Ambient Compensate Disable]").code, kAck);
-    EXPECT_EQ(frame->m_Scaling[0].MicCompEnable, 0);
-    EXPECT_EQ(frame->m_Scaling[1].MicCompEnable, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Scaling[0].MicCompEnable, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Scaling[1].MicCompEnable, 0);
 
     // The current spectra become the curves; enabled again, both load.
     EXPECT_EQ(Command("[Ambient Compensate]").code, kAck);
@@ -164,10 +169,10 @@ TEST_F(DdeBarCommandsTest, AmbientCurvesAreNamedBeforeTheyExistAndMadeFromTheSpe
     boxes.Clear();
     EXPECT_EQ(Command("[Ambient Compensate Enable]").code, kAck);
     EXPECT_TRUE(boxes.Texts().empty());
-    EXPECT_NE(frame->m_Chain.Spectrum(0)->m_pMicComp, nullptr);
-    EXPECT_NE(frame->m_Chain.Spectrum(1)->m_pMicComp, nullptr);
+    EXPECT_NE(RecordsOf(*frame).m_Chain.Spectrum(0)->m_pMicComp, nullptr);
+    EXPECT_NE(RecordsOf(*frame).m_Chain.Spectrum(1)->m_pMicComp, nullptr);
     EXPECT_EQ(Command("[Ambient Compensate Disable]").code, kAck);
-    EXPECT_EQ(frame->m_Chain.Spectrum(0)->m_pMicComp, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Chain.Spectrum(0)->m_pMicComp, nullptr);
 
     // The last entry is compared whole: anything else is no command at all.
     EXPECT_EQ(Execute("[Ambient Compensate Enabled]"), 0u);

@@ -9,6 +9,7 @@
 #include "app/InputRunFixture.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/core/FixedText.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TWaveFile.h"
 #include "wavedata/WaveFileTestSupport.h"
 
@@ -60,9 +61,9 @@ protected:
     std::string WavePath(const std::string& name) const { return Folder(kWaveFolder) + "/" + name; }
     // Post Process mode with the wave at `path` open, as the File menu opens it.
     void OpenInPostProcess(const std::string& path) {
-        frame->m_OperatingMode = kModePostProcess;
+        RecordsOf(*frame).m_OperatingMode = kModePostProcess;
         frame->OpenWaveFile(path);
-        ASSERT_NE(frame->m_pWaveFile, nullptr) << path;
+        ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr) << path;
     }
     // A 48 kHz mono 16-bit wave of `seconds`, open in Post Process mode.
     void OpenMonoWave(double seconds = 4.0) {

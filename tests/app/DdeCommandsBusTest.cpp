@@ -19,6 +19,7 @@
 #include "app/DdeCommandFixture.h"
 #include "platform/ui/QtMessageBoxPresenter.h"
 #include "support/ChildProcess.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/PrivateSessionBus.h"
 #include "support/RunProgram.h"
 #include "support/ServeUntil.h"
@@ -37,7 +38,7 @@ protected:
         ASSERT_TRUE(bus->Running());
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
         frame->StartDdeServer();
-        ASSERT_NE(frame->m_DdeServer.pServer, nullptr);
+        ASSERT_NE(RecordsOf(*frame).m_DdeServer.pServer, nullptr);
     }
     void TearDown() override {
         frame->StopDdeServer();
@@ -77,28 +78,28 @@ TEST_F(DdeCommandsBusTest, AClientRunsAndStopsAWaveInPostProcessAndARefusedSizeI
                   {QUORVEX_SOX, "-n", "-r", "48000", "-c", "1", "-b", "16", wave, "synth", "10", "sine", "1000"}),
               0);
     EXPECT_EQ(Send("[Mode Post Processing]"), "");
-    EXPECT_EQ(frame->m_OperatingMode, kModePostProcess);
+    EXPECT_EQ(RecordsOf(*frame).m_OperatingMode, kModePostProcess);
     EXPECT_EQ(Send("[Set FFT Size 4096]"), "");
     EXPECT_EQ(Send("[Window Hanning]"), "");
     EXPECT_EQ(Send("[File Open tone.wav]"), "");
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    EXPECT_EQ(frame->m_pWaveFile->GetLength(), 480000u);
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 4096);
-    EXPECT_EQ(frame->m_FftSettings.SmoothingWindow, 4);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetLength(), 480000u);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 4096);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.SmoothingWindow, 4);
 
     EXPECT_EQ(Send("[Run]"), "");
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     // The acquisition timer's ticks, fired here, analyse the wave block by block.
     for (int tick = 0; tick < 5; ++tick) frame->OnTimer(kAcquisitionTimer);
-    EXPECT_GT(frame->m_Run.m_BlocksAnalysed, 0);
-    EXPECT_GT(frame->m_pWaveFile->GetPosition(), 0u);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_GT(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 0);
+    EXPECT_GT(RecordsOf(*frame).m_pWaveFile->GetPosition(), 0u);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     EXPECT_EQ(Send("[Stop]"), "");
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
 
     EXPECT_EQ(Send("[Set FFT Size 1000]"), "org.quorvia_kv.Quorvex.Dde.Error.NotProcessed");
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 4096);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 4096);
     EXPECT_EQ(boxes.Count(), 0u);
 }
 

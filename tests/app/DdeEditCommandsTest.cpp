@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/DdeCommandFixture.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -31,7 +32,7 @@ protected:
 
 TEST_F(DdeEditCommandsTest, SegmentEditsChangeTheWaveAndWaitAndNeedBothTimes) {
     OpenMonoWave(2.0);
-    TWaveFile& wave = *frame->m_pWaveFile;
+    TWaveFile& wave = *RecordsOf(*frame).m_pWaveFile;
     const std::vector<uint8_t> before = wavetest::AllFrames(wave);
 
     Answer answer = Command("[Copy Time Segment 1.5]");
@@ -66,7 +67,7 @@ TEST_F(DdeEditCommandsTest, SegmentEditsChangeTheWaveAndWaitAndNeedBothTimes) {
 
     // Without a wave the edits find nothing to change and still take their time.
     frame->CloseWaveFile(true);
-    ASSERT_EQ(frame->m_pWaveFile, nullptr);
+    ASSERT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_EQ(Command("[Mute Time Segment 0 1]").waitedMs, 100u);
     EXPECT_EQ(Command("[Apply Filter 0 1]").waitedMs, 500u);
     EXPECT_EQ(Command("[Apply Filter 0]").waitedMs, 0u);
@@ -76,28 +77,28 @@ TEST_F(DdeEditCommandsTest, PasteWithoutAWaveMakesTheClipboardsWaveTheCurrentOne
     // Real Time mode has no wave to paste into: refused.
     SoxWaveOnClipboard();
     EXPECT_EQ(Execute("[Paste Time Segment 2.0]"), 0u);
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
 
     // Post Process mode: the clipboard's frames, unnamed and changed, in the analyzer's format.
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     const std::vector<uint8_t> sox = SoxWaveOnClipboard();
     const Answer answer = Command("[Paste Time Segment 2.0]");
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 200u);
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    const TWaveFile& wave = *frame->m_pWaveFile;
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    const TWaveFile& wave = *RecordsOf(*frame).m_pWaveFile;
     EXPECT_EQ(wave.m_bUnnamed, 1);
     EXPECT_EQ(wave.m_bModified, 1);
     EXPECT_EQ(wave.GetPosition(), 0u);
     EXPECT_EQ(wave.GetLength(), 22050u);
     const std::vector<uint8_t> frames = wavetest::AllFrames(wave);
     EXPECT_TRUE(std::equal(frames.begin(), frames.end(), sox.end() - long(frames.size())));
-    EXPECT_EQ(frame->m_FftSettings.Format.SamplingRate, 44100u);
-    EXPECT_EQ(frame->m_FftSettings.Format.NumChannels, 1);
-    EXPECT_EQ(frame->m_FftSettings.Format.BytesPerSample, 2);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.SamplingRate, 44100u);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.NumChannels, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.BytesPerSample, 2);
 
     // An empty clipboard, or one that cannot be opened, gives nothing: refused, no wave.
-    frame->m_pWaveFile->m_bModified = 0;
+    RecordsOf(*frame).m_pWaveFile->m_bModified = 0;
     frame->CloseWaveFile(true);
     ClearClipboard();
     EXPECT_EQ(Execute("[Paste Time Segment 2.0]"), 0u);
@@ -105,13 +106,13 @@ TEST_F(DdeEditCommandsTest, PasteWithoutAWaveMakesTheClipboardsWaveTheCurrentOne
     platform::DefaultClipboard().SetOpenFails(true);
     EXPECT_EQ(Execute("[Paste Time Segment 2.0]"), 0u);
     platform::DefaultClipboard().SetOpenFails(false);
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(DdeEditCommandsTest, TheFilterRunsOverTheSegmentOfTheChannelsChosen) {
     OpenInPostProcess(WriteWave(WavePath("stereo.wav"), wavetest::Format(48000, 2, 2), 48000));
-    FilterSettings& filter = frame->m_FilterSettings;
+    FilterSettings& filter = RecordsOf(*frame).m_FilterSettings;
     filter.DoLeft = filter.DoRight = 1;
     const struct {
         const char* text;
@@ -129,7 +130,7 @@ TEST_F(DdeEditCommandsTest, TheFilterRunsOverTheSegmentOfTheChannelsChosen) {
     filter.Type = kFilterLowPass;
     filter.NumTaps = 63;
     filter.LPCutoffHz = 1000;
-    TWaveFile& wave = *frame->m_pWaveFile;
+    TWaveFile& wave = *RecordsOf(*frame).m_pWaveFile;
     const std::vector<uint8_t> before = wavetest::AllFrames(wave);
     const Answer answer = Command("[Apply Filter 0.25 0.5]");
     EXPECT_EQ(answer.code, kAck);
@@ -164,11 +165,11 @@ TEST_F(DdeEditCommandsTest, PeakSearchBandAndProcessingDelayAreHeldToTheirRanges
                  {"[Set Peak Search Bandwidth]", 0.0f, 9999999.0f}};
     for (const auto& b : bands) {
         SCOPED_TRACE(b.text);
-        frame->m_DdeServer.PeakSearchLowHz = 1.0f;
-        frame->m_DdeServer.PeakSearchHighHz = 2.0f;
+        RecordsOf(*frame).m_DdeServer.PeakSearchLowHz = 1.0f;
+        RecordsOf(*frame).m_DdeServer.PeakSearchHighHz = 2.0f;
         EXPECT_EQ(Execute(b.text), kAck);
-        EXPECT_EQ(frame->m_DdeServer.PeakSearchLowHz, b.low);
-        EXPECT_EQ(frame->m_DdeServer.PeakSearchHighHz, b.high);
+        EXPECT_EQ(RecordsOf(*frame).m_DdeServer.PeakSearchLowHz, b.low);
+        EXPECT_EQ(RecordsOf(*frame).m_DdeServer.PeakSearchHighHz, b.high);
     }
     const struct {
         const char* text;
@@ -185,9 +186,9 @@ TEST_F(DdeEditCommandsTest, PeakSearchBandAndProcessingDelayAreHeldToTheirRanges
         const Answer answer = Command(d.text);
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, 0u);
-        EXPECT_EQ(frame->m_FftSettings.DelayChannel, d.channel);
-        EXPECT_EQ(frame->m_FftSettings.DelayTimeMsec, d.ms);
-        EXPECT_EQ(frame->m_FftSettings.DelaySamples, d.samples);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.DelayChannel, d.channel);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.DelayTimeMsec, d.ms);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.DelaySamples, d.samples);
     }
 }
 
@@ -207,8 +208,8 @@ TEST_F(DdeEditCommandsTest, ToolWindowsToggleOnlyWhenThatChangesSomethingAndAlwa
         const Answer answer = Command(s.text);
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, s.waitMs);
-        EXPECT_EQ(frame->m_Utilities.m_pSigGen != nullptr, s.generatorOpen);
-        EXPECT_EQ(frame->m_Utilities.m_pLeqView != nullptr, s.leqOpen);
+        EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen != nullptr, s.generatorOpen);
+        EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView != nullptr, s.leqOpen);
     }
     // The generator's output: started and stopped only while its window is open.
     EXPECT_EQ(Execute("[Start Generator]"), kAck);
@@ -224,9 +225,9 @@ TEST_F(DdeEditCommandsTest, ToolWindowsToggleOnlyWhenThatChangesSomethingAndAlwa
         SCOPED_TRACE(text);
         EXPECT_EQ(Command(text).waitedMs, 500u);
     }
-    EXPECT_EQ(frame->m_Utilities.m_pPhaseScope, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder, nullptr);
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pPhaseScope, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pDelayFinder, nullptr);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     const struct {
         const char* text;
         bool open;
@@ -239,23 +240,23 @@ TEST_F(DdeEditCommandsTest, ToolWindowsToggleOnlyWhenThatChangesSomethingAndAlwa
         const Answer answer = Command(s.text);
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, 500u);
-        EXPECT_EQ(frame->m_Utilities.m_pPhaseScope != nullptr, s.open);
+        EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pPhaseScope != nullptr, s.open);
     }
     EXPECT_EQ(Command("[Open DelayFinder]").code, kAck);
-    ASSERT_NE(frame->m_Utilities.m_pDelayFinder, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pDelayFinder, nullptr);
     EXPECT_EQ(Command("[Open DelayFinder]").code, kAck);
-    EXPECT_NE(frame->m_Utilities.m_pDelayFinder, nullptr);
+    EXPECT_NE(RecordsOf(*frame).m_Utilities.m_pDelayFinder, nullptr);
     // Apply presses the window's button: no delay measured yet, so the processing delay is 0 on
     // the right channel.
-    frame->m_FftSettings.DelayTimeMsec = 3.0f;
-    frame->m_FftSettings.DelayChannel = 0;
+    RecordsOf(*frame).m_FftSettings.DelayTimeMsec = 3.0f;
+    RecordsOf(*frame).m_FftSettings.DelayChannel = 0;
     const Answer apply = Command("[Apply DelayFinder]");
     EXPECT_EQ(apply.code, kAck);
     EXPECT_EQ(apply.waitedMs, 0u);
-    EXPECT_FLOAT_EQ(frame->m_FftSettings.DelayTimeMsec, 0.0f);
-    EXPECT_EQ(frame->m_FftSettings.DelayChannel, 1);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_FftSettings.DelayTimeMsec, 0.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.DelayChannel, 1);
     EXPECT_EQ(Command("[Close DelayFinder]").code, kAck);
-    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pDelayFinder, nullptr);
 }
 
 }  // namespace

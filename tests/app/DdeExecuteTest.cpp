@@ -10,6 +10,7 @@
 #include "automation/AnalyzerCommands.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/TestClock.h"
 #include "wavedata/TWaveFile.h"
 
@@ -21,7 +22,7 @@ class DdeExecuteTest : public RecordingFrameFixture {
 protected:
     void SetUp() override {
         RecordingFrameFixture::SetUp();
-        frame->m_DdeServer.pCommands = &commands;
+        RecordsOf(*frame).m_DdeServer.pCommands = &commands;
     }
     // Binds `row` to an action that notes its row and argument and answers `answer`.
     void Note(int row, DdeAnswer answer) {
@@ -94,22 +95,22 @@ TEST_F(DdeExecuteTest, StopAndRestartRunsTheChangeBetweenTheStopAndTheSettingsAn
     int changes = 0;
     DdeStopAndRestart(*frame, [&] {
         ++changes;
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     });
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     // Running a Post Process run on a wave: it runs again afterwards.
-    frame->m_OperatingMode = kModePostProcess;
-    frame->m_pWaveFile = new TWaveFile(1u << 16, frame->m_FftSettings.Format, "");
-    frame->m_pWaveFile->FillZero(0, 1u << 16);
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_pWaveFile = new TWaveFile(1u << 16, RecordsOf(*frame).m_FftSettings.Format, "");
+    RecordsOf(*frame).m_pWaveFile->FillZero(0, 1u << 16);
     frame->OnRun();
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     DdeStopAndRestart(*frame, [&] {
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
-        frame->m_FftSettings.FFTsize = 2048;
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
+        RecordsOf(*frame).m_FftSettings.FFTsize = 2048;
     });
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 2048);
     frame->OnStop();
 
     bool toggled = false;

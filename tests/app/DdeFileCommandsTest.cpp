@@ -19,6 +19,7 @@
 #include "automation/TMacro.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/FrameWindow.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/ReverbFile.h"
@@ -34,7 +35,7 @@ class DdeFileCommandsTest : public DdeCommandFixture {
 protected:
     std::string In(DataFolder folder, const std::string& name) const { return Folder(folder) + "/" + name; }
     std::string History(int n) const {
-        return platform::IniFile(std::string(FixedText(frame->m_ProgramIniPath)))
+        return platform::IniFile(std::string(FixedText(RecordsOf(*frame).m_ProgramIniPath)))
             .ReadString("FileHistory", std::to_string(n), "");
     }
     static void Pump() {
@@ -43,7 +44,7 @@ protected:
 };
 
 TEST_F(DdeFileCommandsTest, FileOpenTakesEveryKindItsNameHoldsEachFromItsOwnFolder) {
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     // A wave and a configuration of the same name, each in its own folder: both are taken.
     const std::string wave = WriteWave(In(kWaveFolder, "x.wav.cfg"), wavetest::Format(48000, 1, 2), 4800);
     ASSERT_TRUE(frame->WriteConfigFile(In(kConfigFolder, "x.wav.cfg")));
@@ -51,7 +52,7 @@ TEST_F(DdeFileCommandsTest, FileOpenTakesEveryKindItsNameHoldsEachFromItsOwnFold
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 1000u);
     EXPECT_EQ(History(1), wave);
-    EXPECT_STREQ(frame->m_CurrentConfigName, "x.wav");
+    EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "x.wav");
     EXPECT_EQ(boxes.Count(), 0u);
 
     // Linux names keep their case: the extension is found in capitals, the file under its name.
@@ -60,14 +61,14 @@ TEST_F(DdeFileCommandsTest, FileOpenTakesEveryKindItsNameHoldsEachFromItsOwnFold
     EXPECT_EQ(boxes.Count(), 1u);  // "Setup.CFG" is no file here, and the load says so
     boxes.Clear();
     EXPECT_EQ(Command("[File Open Setup.cfg]").waitedMs, 500u);
-    EXPECT_STREQ(frame->m_CurrentConfigName, "Setup");
+    EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "Setup");
     EXPECT_EQ(boxes.Count(), 0u);
 
     // A wave by an absolute name, opened in Post Process mode and ignored in Real Time mode.
     const std::string other = WriteWave(dir.File("elsewhere/Take 1.WAV"), wavetest::Format(44100, 2, 2), 4410);
     EXPECT_EQ(Execute("[File Open " + other + "]"), kAck);
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    EXPECT_EQ(frame->m_pWaveFile->m_FileName, other);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_FileName, other);
     frame->OnRealTime();
     answer = Command("[File Open " + other + "]");
     EXPECT_EQ(answer.code, kAck);
@@ -77,36 +78,36 @@ TEST_F(DdeFileCommandsTest, FileOpenTakesEveryKindItsNameHoldsEachFromItsOwnFold
     // The filter file: the filter folder's, custom response, no stop and no wait.
     answer = Command("[File Open lowpass.flt]");
     EXPECT_EQ(answer.waitedMs, 0u);
-    EXPECT_STREQ(frame->m_FilterSettings.FilterFilename, In(kFilterFolder, "lowpass.flt").c_str());
-    EXPECT_EQ(frame->m_FilterSettings.Type, kFilterCustom);
+    EXPECT_STREQ(RecordsOf(*frame).m_FilterSettings.FilterFilename, In(kFilterFolder, "lowpass.flt").c_str());
+    EXPECT_EQ(RecordsOf(*frame).m_FilterSettings.Type, kFilterCustom);
     EXPECT_EQ(Execute("[File Open /filters/a.flt]"), kAck);  // absolute: used as it stands
-    EXPECT_STREQ(frame->m_FilterSettings.FilterFilename, "/filters/a.flt");
+    EXPECT_STREQ(RecordsOf(*frame).m_FilterSettings.FilterFilename, "/filters/a.flt");
 
     // A name of no known kind does nothing.
-    frame->m_FilterSettings.Type = kFilterLowPass;
+    RecordsOf(*frame).m_FilterSettings.Type = kFilterLowPass;
     answer = Command("[File Open notes.txt]");
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 0u);
-    EXPECT_EQ(frame->m_FilterSettings.Type, kFilterLowPass);
+    EXPECT_EQ(RecordsOf(*frame).m_FilterSettings.Type, kFilterLowPass);
     // A name too long for its folder (yet short enough to arrive whole) opens nothing.
     EXPECT_EQ(Execute("[File Open " + std::string(250, 'n') + ".flt]"), 0u);
-    EXPECT_EQ(frame->m_FilterSettings.Type, kFilterLowPass);
+    EXPECT_EQ(RecordsOf(*frame).m_FilterSettings.Type, kFilterLowPass);
 }
 
 TEST_F(DdeFileCommandsTest, CompensationCalibrationAndOverlayFilesBecomeTheChannelsSettings) {
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     frame->ApplySettings();
     // A microphone file: both channels compensated by it.
     EXPECT_EQ(Command("[File Open capsule.mic]").waitedMs, 500u);
-    for (const ScalingSettings& scaling : frame->m_Scaling) {
+    for (const ScalingSettings& scaling : RecordsOf(*frame).m_Scaling) {
         EXPECT_EQ(scaling.MicCompEnable, 1);
         EXPECT_STREQ(scaling.MicCompFilename, In(kMicCompFolder, "capsule.mic").c_str());
     }
     // An overlay file: the left channel's compensation curve; the right channel keeps its own.
     EXPECT_EQ(Command("[File Open room.ovl]").waitedMs, 500u);
-    EXPECT_STREQ(frame->m_Scaling[0].MicCompFilename, In(kOverlayFolder, "room.ovl").c_str());
-    EXPECT_STREQ(frame->m_Scaling[1].MicCompFilename, In(kMicCompFolder, "capsule.mic").c_str());
-    EXPECT_EQ(frame->m_Scaling[0].MicCompEnable, 1);
+    EXPECT_STREQ(RecordsOf(*frame).m_Scaling[0].MicCompFilename, In(kOverlayFolder, "room.ovl").c_str());
+    EXPECT_STREQ(RecordsOf(*frame).m_Scaling[1].MicCompFilename, In(kMicCompFolder, "capsule.mic").c_str());
+    EXPECT_EQ(RecordsOf(*frame).m_Scaling[0].MicCompEnable, 1);
 
     // A calibration file: both channels' records.
     CalibrationSettings left{}, right{};
@@ -118,9 +119,10 @@ TEST_F(DdeFileCommandsTest, CompensationCalibrationAndOverlayFilesBecomeTheChann
     ASSERT_TRUE(SaveCalibrationFile(In(kCalibrationFolder, "probe.cal").c_str(), &left, &right));
     boxes.Clear();
     EXPECT_EQ(Command("[File Open probe.cal]").waitedMs, 500u);
-    EXPECT_STREQ(frame->m_Calibration[0].ChannelName, "Probe");
+    EXPECT_STREQ(RecordsOf(*frame).m_Calibration[0].ChannelName, "Probe");
     // The records are packed: their fields are copied out, not bound to references.
-    const int leftEnabled = frame->m_Calibration[0].IsEnabled, rightEnabled = frame->m_Calibration[1].IsEnabled;
+    const int leftEnabled = RecordsOf(*frame).m_Calibration[0].IsEnabled,
+              rightEnabled = RecordsOf(*frame).m_Calibration[1].IsEnabled;
     EXPECT_EQ(leftEnabled, 1);
     EXPECT_EQ(rightEnabled, 1);
 }
@@ -154,26 +156,26 @@ TEST_F(DdeFileCommandsTest, MacroReverbAndThdFilesOpenTheirWindowsWithoutWaiting
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, 0u);
     }
-    ASSERT_NE(frame->m_Utilities.m_pMacro, nullptr);  // the macro window opened for the file and runs it
-    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 1);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);  // the macro window opened for the file and runs it
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning, 1);
     // The RT-60 window opens with the file's measurement in it.
-    ASSERT_NE(frame->m_Utilities.m_pReverb, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pReverb->m_Data.m_SliceCount, 40);
-    EXPECT_EQ(frame->m_Utilities.m_pReverb->m_Data.m_BandCount, 31);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pReverb, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb->m_Data.m_SliceCount, 40);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb->m_Data.m_BandCount, 31);
     EXPECT_TRUE(boxes.Texts().empty());
     // So does the THD-versus-frequency window with the file's results.
-    ASSERT_NE(frame->m_Utilities.m_pThdFreq, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pThdFreq->m_Data.m_Count, 3);
-    EXPECT_EQ(frame->m_Utilities.m_pThdFreq->m_FileName, In(kThdFolder, "amp.thd"));
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pThdFreq, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pThdFreq->m_Data.m_Count, 3);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pThdFreq->m_FileName, In(kThdFolder, "amp.thd"));
     // An open macro window is used as it is: its running macro stops and the file runs anew.
-    TMacro* macro = frame->m_Utilities.m_pMacro;
+    TMacro* macro = RecordsOf(*frame).m_Utilities.m_pMacro;
     ASSERT_NE(macro, nullptr);
     EXPECT_EQ(macro->m_bRunning, 1);
     EXPECT_EQ(Execute("[File Open run.mac]"), kAck);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro, macro);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, macro);
     EXPECT_EQ(macro->m_bRunning, 1);
     EXPECT_EQ(macro->Interpreter().CurrentLine(), 0);
-    frame->m_Utilities.m_pMacro = nullptr;
+    RecordsOf(*frame).m_Utilities.m_pMacro = nullptr;
     TMacro::Release(macro);
 }
 
@@ -183,19 +185,19 @@ TEST_F(DdeFileCommandsTest, SaveCloseAndDeleteTheCurrentWave) {
     EXPECT_EQ(Command("[File Close]").waitedMs, 0u);
 
     OpenMonoWave(1.0);
-    frame->m_pWaveFile->MuteSegment(0, 4800);  // changed
-    const std::vector<uint8_t> frames = wavetest::AllFrames(*frame->m_pWaveFile);
-    frame->m_Calibration[0].IsEnabled = 1;
-    frame->m_Calibration[0].CalRatio = 3.0f;
-    frame->m_FileIo.IncludeCalibrationData = 1;
+    RecordsOf(*frame).m_pWaveFile->MuteSegment(0, 4800);  // changed
+    const std::vector<uint8_t> frames = wavetest::AllFrames(*RecordsOf(*frame).m_pWaveFile);
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = 1;
+    RecordsOf(*frame).m_Calibration[0].CalRatio = 3.0f;
+    RecordsOf(*frame).m_FileIo.IncludeCalibrationData = 1;
     frame->OnRun();
     Answer answer = Command("[File Save out.wav]");
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 500u);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     const std::string saved = WavePath("out.wav");
-    EXPECT_EQ(frame->m_pWaveFile->m_FileName, saved);
-    EXPECT_EQ(frame->m_pWaveFile->m_bModified, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_FileName, saved);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_bModified, 0);
     EXPECT_EQ(testing_support::SoxFrameCount(saved, dir.File("sox.txt")), 48000);
     {
         TWaveFile reread(saved, TWaveFile::kMemoryMode, false, Folder(kTempFolder));
@@ -207,19 +209,19 @@ TEST_F(DdeFileCommandsTest, SaveCloseAndDeleteTheCurrentWave) {
         EXPECT_EQ(ratio, 3.0f);
     }
     // Without a name the wave is saved under its own.
-    frame->m_pWaveFile->MuteSegment(4800, 9600);
+    RecordsOf(*frame).m_pWaveFile->MuteSegment(4800, 9600);
     EXPECT_EQ(Execute("[File Save]"), kAck);
-    EXPECT_EQ(frame->m_pWaveFile->m_FileName, saved);
-    EXPECT_EQ(frame->m_pWaveFile->m_bModified, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_FileName, saved);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_bModified, 0);
 
     // A changed wave closes without a question.
-    frame->m_pWaveFile->MuteSegment(0, 100);
+    RecordsOf(*frame).m_pWaveFile->MuteSegment(0, 100);
     boxes.Clear();
     answer = Command("[File Close]");
     EXPECT_EQ(answer.waitedMs, 500u);
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_STREQ(frame->m_OpenFileName, "");
+    EXPECT_STREQ(RecordsOf(*frame).m_OpenFileName, "");
 
     // Deleting: joined to the wave folder; a file that is not there is no error.
     EXPECT_EQ(Execute("[File Delete out.wav]"), kAck);
@@ -236,7 +238,7 @@ TEST_F(DdeFileCommandsTest, DecimateWritesACopyAndMergeNeedsNoWaveOpen) {
 
     OpenInPostProcess(left);
     EXPECT_EQ(Execute("[File Merge a.wav b.wav]"), kAck);  // a wave is open: nothing
-    EXPECT_EQ(frame->m_pWaveFile->m_FileName, left);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_FileName, left);
     EXPECT_EQ(Execute("[File Decimate half.wav 2]"), kAck);
     EXPECT_EQ(testing_support::SoxFrameCount(WavePath("half.wav"), dir.File("sox.txt")), 4800);
     EXPECT_EQ(Execute("[File Decimate ]"), kAck);  // nothing named: nothing written
@@ -244,40 +246,40 @@ TEST_F(DdeFileCommandsTest, DecimateWritesACopyAndMergeNeedsNoWaveOpen) {
 
     frame->CloseWaveFile(true);
     EXPECT_EQ(Execute("[File Merge a.wav b.wav]"), kAck);
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    EXPECT_EQ(frame->m_pWaveFile->m_Format.NumChannels, 2);
-    EXPECT_EQ(frame->m_pWaveFile->GetLength(), 9600u);
-    EXPECT_EQ(frame->m_pWaveFile->m_bUnnamed, 1);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_Format.NumChannels, 2);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetLength(), 9600u);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_bUnnamed, 1);
 }
 
 // The close that the exit asks for runs once the command has returned, from the window's queue:
 // a macro's step that sent the command still has its window when its call comes back.
 TEST_F(DdeFileCommandsTest, ExitApplicationClosesOnlyAfterItsAnswer) {
     MakeWindow();
-    frame->m_Utilities.m_pMacro = new TMacro;
-    TMacro* macro = frame->m_Utilities.m_pMacro;
+    RecordsOf(*frame).m_Utilities.m_pMacro = new TMacro;
+    TMacro* macro = RecordsOf(*frame).m_Utilities.m_pMacro;
     macro->m_bRunning = 1;
     // As a macro's Send line: the command, then the step goes on with its own window.
     EXPECT_EQ(Execute("[Exit Application]"), kAck);
     macro->m_bRunning = 0;  // the macro's step ends
     EXPECT_NE(frame->MainWindow(), nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro, macro);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, macro);
     Pump();
-    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);  // the close has run
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);  // the close has run
     EXPECT_EQ(frame->MainWindow(), nullptr);
 }
 
 TEST_F(DdeFileCommandsTest, ExitApplicationAsksWhatTheUsersCloseAsks) {
     MakeWindow();
     OpenMonoWave(0.5);
-    frame->m_pWaveFile->MuteSegment(0, 100);
+    RecordsOf(*frame).m_pWaveFile->MuteSegment(0, 100);
     boxes.QueueAnswer(platform::MessageBoxAnswer::Cancel);  // keep the changed wave
     EXPECT_EQ(Execute("[Exit Application]"), kAck);
     EXPECT_EQ(boxes.Count(), 0u);
     Pump();
     EXPECT_EQ(boxes.Count(), 1u);
     EXPECT_NE(frame->MainWindow(), nullptr);
-    EXPECT_NE(frame->m_pWaveFile, nullptr);
+    EXPECT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
 }
 
 TEST_F(DdeFileCommandsTest, TheMainWindowAndTheToolWindowsAreShownHiddenAndArranged) {
@@ -285,8 +287,8 @@ TEST_F(DdeFileCommandsTest, TheMainWindowAndTheToolWindowsAreShownHiddenAndArran
     platform::FrameWindow& window = *frame->MainWindow();
     window.show();
     frame->OnLeq();
-    ASSERT_NE(frame->m_Utilities.m_pLeqView, nullptr);
-    QWidget* leq = frame->m_Utilities.m_pLeqView;
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView, nullptr);
+    QWidget* leq = RecordsOf(*frame).m_Utilities.m_pLeqView;
     leq->show();
 
     Answer answer = Command("[Hide Window]");
@@ -328,7 +330,7 @@ TEST_F(DdeFileCommandsTest, TheMainWindowAndTheToolWindowsAreShownHiddenAndArran
 }
 
 TEST_F(DdeFileCommandsTest, DataLoggingIsSwitchedOnlyWhenThatChangesItAndItsFileNamedOnlyWhileOff) {
-    DataLogSettings& logging = frame->m_DataLogSettings;
+    DataLogSettings& logging = RecordsOf(*frame).m_DataLogSettings;
     EXPECT_EQ(Execute("[Set DataLogging File run1.txt]"), kAck);
     for (const DataLogChannelSettings& channel : logging.Channels)
         EXPECT_STREQ(channel.LogFileName, In(kLogFolder, "run1.txt").c_str());
@@ -344,11 +346,11 @@ TEST_F(DdeFileCommandsTest, DataLoggingIsSwitchedOnlyWhenThatChangesItAndItsFile
         SCOPED_TRACE(text);
         EXPECT_EQ(Execute(text), kAck);
         EXPECT_EQ(logging.Enable, 1);
-        ASSERT_TRUE(frame->m_DataLogRun[0].File.IsOpen());
-        if (first) frame->m_DataLogRun[0].File.Write("row\n");
+        ASSERT_TRUE(RecordsOf(*frame).m_DataLogRun[0].File.IsOpen());
+        if (first) RecordsOf(*frame).m_DataLogRun[0].File.Write("row\n");
         first = false;
     }
-    EXPECT_EQ(frame->m_DataLogRun[0].File.Path(), In(kLogFolder, "run1.txt"));
+    EXPECT_EQ(RecordsOf(*frame).m_DataLogRun[0].File.Path(), In(kLogFolder, "run1.txt"));
     EXPECT_EQ(ReadAll(In(kLogFolder, "run1.txt")), "row\n");
     logging.FilenameFormat = 0;
     EXPECT_EQ(Execute("[Set DataLogging File run2.txt]"), kAck);  // while logging: unchanged
@@ -360,7 +362,7 @@ TEST_F(DdeFileCommandsTest, DataLoggingIsSwitchedOnlyWhenThatChangesItAndItsFile
         EXPECT_EQ(logging.Enable, 0);
     }
     // One Off wrote the stop line and closed the file.
-    EXPECT_FALSE(frame->m_DataLogRun[0].File.IsOpen());
+    EXPECT_FALSE(RecordsOf(*frame).m_DataLogRun[0].File.IsOpen());
     const std::string logged = ReadAll(In(kLogFolder, "run1.txt"));
     EXPECT_EQ(logged.rfind("row\nLogging Stop Time: ", 0), 0u) << logged;
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 2);

@@ -18,6 +18,7 @@
 #include "app/DdeCommandFixture.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/PrinterSetup.h"
+#include "support/FrameRecordsAccess.h"
 #include "utilities/CAnalysisView.h"
 #include "utilities/ReverbFile.h"
 #include "utilities/TReverb.h"
@@ -30,8 +31,8 @@ namespace {
 class DdeGeneratorCommandsTest : public DdeCommandFixture {
 protected:
     void TearDown() override {
-        if (frame->m_Utilities.m_pReverb) frame->m_Utilities.m_pReverb->m_bDataChanged = 0;
-        if (frame->m_Utilities.m_pThdFreq) frame->m_Utilities.m_pThdFreq->m_bDataChanged = 0;
+        if (RecordsOf(*frame).m_Utilities.m_pReverb) RecordsOf(*frame).m_Utilities.m_pReverb->m_bDataChanged = 0;
+        if (RecordsOf(*frame).m_Utilities.m_pThdFreq) RecordsOf(*frame).m_Utilities.m_pThdFreq->m_bDataChanged = 0;
         frame->OnCloseAllUtilities();
         platform::SetDefaultPrinterProvider({});
         DdeCommandFixture::TearDown();
@@ -43,7 +44,7 @@ protected:
         frame->MainWindow()->show();
         QApplication::processEvents();
     }
-    GeneratorSettings& Generator() { return frame->m_GeneratorSettings; }
+    GeneratorSettings& Generator() { return RecordsOf(*frame).m_GeneratorSettings; }
 };
 
 // The amplitude of the component at `hz` in channel `channel` of the signal's first second: a
@@ -58,7 +59,7 @@ double Amplitude(const TWaveData& signal, int channel, double hz) {
 }
 
 TEST_F(DdeGeneratorCommandsTest, WaveformNamesNeedTheirChannelWordAndAnUnknownNameIsTheTone) {
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     ASSERT_NE(OpenGenerator(), nullptr);
     const struct {
         const char* text;
@@ -113,7 +114,7 @@ TEST_F(DdeGeneratorCommandsTest, LevelsChangeOnlyTheChannelNamedWhileTheWindowIs
 }
 
 TEST_F(DdeGeneratorCommandsTest, ToneCommandBuildsOneToneOfTheFrequencyAndLevelAsked) {
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     Generator().OutputLevel = Generator().OutputLevelR = 0.0f;
     Generator().Left.SigType = 1;
     CSigGen* generator = OpenGenerator();
@@ -152,11 +153,11 @@ TEST_F(DdeGeneratorCommandsTest, SavedSignalBecomesTheUserDefinedWaveOfTheChanne
     EXPECT_EQ(answer.waitedMs, 0u);
     EXPECT_EQ(FixedText(Generator().Right.UserDefined.WaveFileName), "");
 
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     ASSERT_NE(OpenGenerator(), nullptr);
     EXPECT_EQ(Command("[Save Generator Signal as Wave signal.wav]").code, kAck);
     ASSERT_TRUE(std::filesystem::exists(saved));
-    EXPECT_EQ(TWaveFile::CheckFile(saved).foundFrames, frame->m_Utilities.m_pSigGen->GetSignalLength());
+    EXPECT_EQ(TWaveFile::CheckFile(saved).foundFrames, RecordsOf(*frame).m_Utilities.m_pSigGen->GetSignalLength());
 
     answer = Command("[Set Generator Wave File right signal.wav]");
     EXPECT_EQ(answer.code, kAck);
@@ -171,7 +172,7 @@ TEST_F(DdeGeneratorCommandsTest, SavedSignalBecomesTheUserDefinedWaveOfTheChanne
 
 TEST_F(DdeGeneratorCommandsTest, ReverbWindowCommandsActOnlyOnAnOpenWindow) {
     ShowMainWindow();
-    const std::string folder = GetFolder(frame->m_DataPaths, kReverbFolder);
+    const std::string folder = GetFolder(RecordsOf(*frame).m_DataPaths, kReverbFolder);
     std::filesystem::create_directories(folder);
     // A small measurement: 50 slices of the 30 bands and the wideband, falling 1 dB a slice.
     std::vector<ReverbSlice> table(50);
@@ -187,7 +188,7 @@ TEST_F(DdeGeneratorCommandsTest, ReverbWindowCommandsActOnlyOnAnOpenWindow) {
 
     for (const char* text : {"[Start Reverb]", "[Save Reverb x.rvb]", "[Set Reverb View Time]", "[Close Reverb]"})
         EXPECT_EQ(Command(text).code, kAck) << text;
-    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb, nullptr);
     EXPECT_FALSE(std::filesystem::exists(folder + "/x.rvb"));
 
     const struct {
@@ -204,9 +205,9 @@ TEST_F(DdeGeneratorCommandsTest, ReverbWindowCommandsActOnlyOnAnOpenWindow) {
         const Answer answer = Command(t.text);
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, t.waitMs);
-        EXPECT_EQ(frame->m_Utilities.m_pReverb != nullptr, t.open);
+        EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb != nullptr, t.open);
     }
-    TReverb& reverb = *frame->m_Utilities.m_pReverb;
+    TReverb& reverb = *RecordsOf(*frame).m_Utilities.m_pReverb;
     ASSERT_TRUE(reverb.LoadFile("room.rvb"));
     const struct {
         const char* text;
@@ -227,7 +228,7 @@ TEST_F(DdeGeneratorCommandsTest, ReverbWindowCommandsActOnlyOnAnOpenWindow) {
 
 TEST_F(DdeGeneratorCommandsTest, ThdWindowSavesPrintsWithoutDialogsAndStartsWithoutTheSaveQuestion) {
     ShowMainWindow();
-    const std::string folder = GetFolder(frame->m_DataPaths, kThdFolder);
+    const std::string folder = GetFolder(RecordsOf(*frame).m_DataPaths, kThdFolder);
     std::filesystem::create_directories(folder);
     int prints = 0;
     platform::SetDefaultPrinterProvider([&]() -> std::unique_ptr<QPrinter> {
@@ -256,9 +257,9 @@ TEST_F(DdeGeneratorCommandsTest, ThdWindowSavesPrintsWithoutDialogsAndStartsWith
         const Answer answer = Command(t.text);
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, 500u);
-        EXPECT_EQ(frame->m_Utilities.m_pThdFreq != nullptr, t.open);
+        EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pThdFreq != nullptr, t.open);
     }
-    TTHDFreq& thd = *frame->m_Utilities.m_pThdFreq;
+    TTHDFreq& thd = *RecordsOf(*frame).m_Utilities.m_pThdFreq;
     ThdFreqFileContents c;
     c.Count = 3;
     c.StartFreq = 20.0f;
@@ -307,7 +308,7 @@ TEST_F(DdeGeneratorCommandsTest, ViewerPairsOpenAndCloseTheirOwnViewerOnly) {
     const auto openSlots = [&] {
         std::vector<int> open;
         for (int slot = kSlotPeakFrequency; slot <= kSlotSinad; ++slot)
-            if (frame->m_Utilities.m_pAnalysisView[slot - kSlotPeakFrequency]) open.push_back(slot);
+            if (RecordsOf(*frame).m_Utilities.m_pAnalysisView[slot - kSlotPeakFrequency]) open.push_back(slot);
         return open;
     };
     for (const auto& v : viewers) {

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "app/DdeCommandFixture.h"
-#include "app/FrameRecords.h"
+#include "app/RecordCopies.h"
 #include "automation/DdeCommandTable.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -39,20 +40,20 @@ protected:
     };
     State Now() {
         const CMainFrame& f = *frame;
-        const TWaveFile* wave = f.m_pWaveFile;
+        const TWaveFile* wave = RecordsOf(f).m_pWaveFile;
         return {Records::Of(f),
-                f.m_Trigger,
-                f.m_FilterSettings,
-                f.m_RunControl,
-                f.m_Run.m_RemoteRunCount,
-                f.m_Device.InputDeviceIndex,
-                f.m_Device.OutputDeviceIndex,
-                f.m_OperatingMode,
-                f.m_Run.m_bRunning,
-                f.m_DdeServer.PeakSearchLowHz,
-                f.m_DdeServer.PeakSearchHighHz,
-                f.m_DdeServer.TimeSegmentStart,
-                f.m_DdeServer.TimeSegmentEnd,
+                RecordsOf(f).m_Trigger,
+                RecordsOf(f).m_FilterSettings,
+                RecordsOf(f).m_RunControl,
+                RecordsOf(f).m_Run.m_RemoteRunCount,
+                RecordsOf(f).m_Device.InputDeviceIndex,
+                RecordsOf(f).m_Device.OutputDeviceIndex,
+                RecordsOf(f).m_OperatingMode,
+                RecordsOf(f).m_Run.m_bRunning,
+                RecordsOf(f).m_DdeServer.PeakSearchLowHz,
+                RecordsOf(f).m_DdeServer.PeakSearchHighHz,
+                RecordsOf(f).m_DdeServer.TimeSegmentStart,
+                RecordsOf(f).m_DdeServer.TimeSegmentEnd,
                 wave,
                 wave ? wave->GetLength() : 0,
                 wave ? wave->GetPosition() : 0,
@@ -210,7 +211,7 @@ protected:
 
 TEST_F(DdeNumberArgumentsTest, ANumberACommandCannotTakeRefusesItWithoutAChangeInRealTimeMode) {
     // The input port made, the generator window open: the settings and generator commands act.
-    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_SoundPorts.Input(), nullptr);
     ASSERT_NE(OpenGenerator(), nullptr);
     ExpectEveryRowRefused();
 }
@@ -218,7 +219,7 @@ TEST_F(DdeNumberArgumentsTest, ANumberACommandCannotTakeRefusesItWithoutAChangeI
 TEST_F(DdeNumberArgumentsTest, ANumberACommandCannotTakeRefusesItWithoutAChangeWithAWaveOpen) {
     // A stereo wave in Post Process mode: the wave, segment and file commands act.
     OpenInPostProcess(WriteWave(WavePath("stereo.wav"), wavetest::Format(48000, 2, 2), 4 * 48000));
-    frame->m_pWaveFile->SetPosition(48000);
+    RecordsOf(*frame).m_pWaveFile->SetPosition(48000);
     ExpectEveryRowRefused();
 }
 
@@ -226,19 +227,19 @@ TEST_F(DdeNumberArgumentsTest, TheLargestNumbersOfTheirTypesAndTextsThatSpellNum
     OpenInPostProcess(WriteWave(WavePath("stereo.wav"), wavetest::Format(48000, 2, 2), 4 * 48000));
     // The ends of the 32-bit range and of the float range are numbers; a tiny real is 0.
     EXPECT_EQ(Execute("[Run 2147483647]"), kAck);
-    EXPECT_EQ(frame->m_Run.m_RemoteRunCount, 2147483647);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_RemoteRunCount, 2147483647);
     frame->OnStop();
     EXPECT_EQ(Execute("[Average Size -2147483648]"), kAck);
-    EXPECT_EQ(frame->m_FftSettings.AverageBlocks, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.AverageBlocks, 0);
     EXPECT_EQ(Execute("[Set Spectrum Plot Top 3.4028234e38]"), kAck);
-    EXPECT_EQ(frame->m_SpectrumOpts[1].PlotTop, 3.4028234e38f);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[1].PlotTop, 3.4028234e38f);
     EXPECT_EQ(Execute("[Set Spectrum Plot Range -1e-99]"), kAck);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].PlotRange, 0.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].PlotRange, 0.0f);
     // An integer is read up to its first other character: "1e99" is 1, "nan" holds no digit.
     EXPECT_EQ(Execute("[Trigger Threshold 1e99]"), kAck);
-    EXPECT_EQ(frame->m_Trigger.Threshold, 1.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_Trigger.Threshold, 1.0f);
     EXPECT_EQ(Execute("[FFT Overlap nan]"), kAck);
-    EXPECT_EQ(frame->m_FftSettings.OverlapPercent, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.OverlapPercent, 0);
 
     // Names and texts are no numbers.
     EXPECT_EQ(Execute("[File Save inf.wav]"), kAck);
@@ -246,9 +247,9 @@ TEST_F(DdeNumberArgumentsTest, TheLargestNumbersOfTheirTypesAndTextsThatSpellNum
     EXPECT_EQ(Execute("[Save Config nan.cfg]"), kAck);
     EXPECT_TRUE(std::filesystem::exists(Folder(kConfigFolder) + "/nan.cfg"));
     EXPECT_EQ(Execute("[Set Comment Line1 inf]"), kAck);
-    EXPECT_STREQ(frame->m_PrintOptions.Comment[0], "inf");
+    EXPECT_STREQ(RecordsOf(*frame).m_PrintOptions.Comment[0], "inf");
     EXPECT_EQ(Execute("[Pass String 1e99]"), kAck);
-    EXPECT_STREQ(frame->m_DdeServer.PassStringText, "1e99");
+    EXPECT_STREQ(RecordsOf(*frame).m_DdeServer.PassStringText, "1e99");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/DdeCommandFixture.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -23,11 +24,11 @@ protected:
     }
     // The offset of overlay n (1 to 14) in pane 1 or 2 of a channel's record.
     float Offset(int channel, int pane, int n) const {
-        const SpectrumPlotSettings& options = frame->m_SpectrumOpts[channel];
+        const SpectrumPlotSettings& options = RecordsOf(*frame).m_SpectrumOpts[channel];
         return (pane == 1 ? options.Overlays1 : options.Overlays2)[n - 1].OffsetDb;
     }
     void ClearOffsets() {
-        for (SpectrumPlotSettings& options : frame->m_SpectrumOpts)
+        for (SpectrumPlotSettings& options : RecordsOf(*frame).m_SpectrumOpts)
             for (int n = 0; n < kOverlaySlots; ++n)
                 options.Overlays1[n].OffsetDb = options.Overlays2[n].OffsetDb = 7.0f;
     }
@@ -72,8 +73,8 @@ TEST_F(DdeOverlayCommandsTest, OffsetsGoToTheSlotsTheFormRoutesTo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + (c.independent ? " independent" : "") + " processing " +
                      std::to_string(c.processing));
-        frame->m_FftSettings.IndependentScalingAndCalibration = c.independent;
-        frame->m_FftSettings.ChannelProcessing = c.processing;
+        RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = c.independent;
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = c.processing;
         ClearOffsets();
         const Answer answer = Command(c.text);
         EXPECT_EQ(answer.code, kAck);
@@ -114,7 +115,7 @@ TEST_F(DdeOverlayCommandsTest, OverlayFilesAreCopiedInAndOutByNumberHeldToSeven)
     EXPECT_EQ(Read(InOverlays("keep.ovl")), "right two\n");
 
     frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);  // takes the loaded file anew
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);  // takes the loaded file anew
     // Loading copies the named file (joined to the overlay folder, or absolute) over the slot's.
     const std::string outside = dir.File("elsewhere.ovl");
     Write(outside, "from elsewhere\n");
@@ -133,8 +134,8 @@ TEST_F(DdeOverlayCommandsTest, OverlayFilesAreCopiedInAndOutByNumberHeldToSeven)
 
 TEST_F(DdeOverlayCommandsTest, MarkersOfBothChannelsAndTheNumbersThatAreRefused) {
     frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);  // redrawn by each command
-    for (MarkerSettings& markers : frame->m_Markers) {
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);  // redrawn by each command
+    for (MarkerSettings& markers : RecordsOf(*frame).m_Markers) {
         for (int m = 0; m < 8; ++m) {
             markers.MarkerFreq[m] = 1000.0f;
             markers.MarkerEnable[m] = 0;
@@ -145,7 +146,7 @@ TEST_F(DdeOverlayCommandsTest, MarkersOfBothChannelsAndTheNumbersThatAreRefused)
     EXPECT_EQ(Execute("[Show Marker 8]"), kAck);
     EXPECT_EQ(Execute("[Show Marker 1]"), kAck);
     EXPECT_EQ(Execute("[Hide Marker 1]"), kAck);
-    for (const MarkerSettings& markers : frame->m_Markers) {
+    for (const MarkerSettings& markers : RecordsOf(*frame).m_Markers) {
         EXPECT_EQ(markers.MarkerFreq[2], 2500.5f);
         EXPECT_EQ(markers.MarkerFreq[1], 0.0f);
         EXPECT_EQ(markers.MarkerFreq[0], 1000.0f);
@@ -157,7 +158,7 @@ TEST_F(DdeOverlayCommandsTest, MarkersOfBothChannelsAndTheNumbersThatAreRefused)
         SCOPED_TRACE(refused);
         EXPECT_EQ(Execute(refused), 0u);
     }
-    for (const MarkerSettings& markers : frame->m_Markers) {
+    for (const MarkerSettings& markers : RecordsOf(*frame).m_Markers) {
         EXPECT_EQ(markers.MarkerFreq[7], 1000.0f);
         EXPECT_EQ(markers.MarkerEnable[7], 1);
     }

@@ -9,6 +9,7 @@
 #include "app/DdeCommandFixture.h"
 #include "plots/OverlaySlots.h"
 #include "plots/TOverlayData.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ TEST_F(DdeOverlayRoutesTest, LegendsGoIntoTheFilesTheFormNames) {
     EXPECT_EQ(Execute("[Set Left Overlay Legend 2 Lft]"), kAck);
     EXPECT_EQ(NameOf(true, 2), "Lft");
     EXPECT_EQ(NameOf(false, 2), "My");
-    frame->m_FftSettings.IndependentScalingAndCalibration = 0;
-    frame->m_FftSettings.ChannelProcessing = 1;  // the right channel alone: its curve is the L file
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 0;
+    RecordsOf(*frame).m_FftSettings.ChannelProcessing = 1;  // the right channel alone: its curve is the L file
     EXPECT_EQ(Execute("[Set Right Overlay Legend 2 Solo]"), kAck);
     EXPECT_EQ(NameOf(true, 2), "Solo");
     // A file that cannot be read is not made.
@@ -61,38 +62,38 @@ TEST_F(DdeOverlayRoutesTest, CompositeSettingsAreReadAsAverageOrDifference) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        for (SpectrumPlotSettings& o : frame->m_SpectrumOpts)
+        for (SpectrumPlotSettings& o : RecordsOf(*frame).m_SpectrumOpts)
             for (CompositeOverlaySettings* r : {&o.Composite1, &o.Composite2}) {
                 *r = CompositeOverlaySettings{};
                 for (uint8_t& f : r->Include) f = 1;
             }
         EXPECT_EQ(Execute(c.text), kAck);
         for (const CompositeOverlaySettings* r :
-             {&frame->m_SpectrumOpts[0].Composite1, &frame->m_SpectrumOpts[0].Composite2,
-              &frame->m_SpectrumOpts[1].Composite1}) {
+             {&RecordsOf(*frame).m_SpectrumOpts[0].Composite1, &RecordsOf(*frame).m_SpectrumOpts[0].Composite2,
+              &RecordsOf(*frame).m_SpectrumOpts[1].Composite1}) {
             EXPECT_EQ(r->CompositeType, c.type);
             for (int n = 0; n < 13; ++n) EXPECT_EQ(r->Include[n], c.included[n]) << n;
             EXPECT_EQ(r->Include[13], 1);  // C2's own flag stays
             EXPECT_EQ(r->FirstIndex, c.first);
             EXPECT_EQ(r->SecondIndex, c.second);
         }
-        EXPECT_EQ(frame->m_SpectrumOpts[1].Composite2.Include[0], 1);  // untouched
+        EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[1].Composite2.Include[0], 1);  // untouched
     }
 }
 
 TEST_F(DdeOverlayRoutesTest, ShowAndHideFollowTheRouteToOpenViewsOnly) {
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-    frame->m_FftSettings.ChannelProcessing = 2;
-    frame->m_FftSettings.IndependentScalingAndCalibration = 0;
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.ChannelProcessing = 2;
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 0;
     frame->ApplySettings();
     WriteOverlay(false, 4, "four");
     frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
     EXPECT_EQ(Execute("[Show Right Overlay 4]"), kAck);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].Overlays2[3].Shown, 1);  // pane 2 of the one view
-    EXPECT_EQ(frame->m_SpectrumOpts[0].Overlays1[3].Shown, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].Overlays2[3].Shown, 1);  // pane 2 of the one view
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].Overlays1[3].Shown, 0);
     EXPECT_EQ(Execute("[Hide Right Overlay 4]"), kAck);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].Overlays2[3].Shown, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].Overlays2[3].Shown, 0);
     for (const char* nothing : {"[Show Overlay 15]", "[Show Overlay 0]", "[Hide Left Overlay 99]"}) {
         SCOPED_TRACE(nothing);
         EXPECT_EQ(Execute(nothing), kAck);

@@ -29,6 +29,7 @@
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestAlsaDevices.h"
@@ -90,21 +91,21 @@ class DdePlotCommandsTest : public DdeCommandFixture {
 protected:
     void SetUp() override {
         DdeCommandFixture::SetUp();
-        PlotViewFactories& f = frame->m_ViewFactories;
+        PlotViewFactories& f = RecordsOf(*frame).m_ViewFactories;
         f.spectrum = [](FrameActions&, int c) -> TSpectraPlot* { return new ShowNotingSpectrum(c); };
         f.phase = [](FrameActions&, int c) -> TPhasePlot* { return new ShowNotingPhase(c); };
         f.timeSeries = [](FrameActions&) -> TSeriesPlot* { return new ShowNotingSeries(); };
     }
     void TearDown() override {
         // The base forgets the time-series view without closing it: closed here, so it is freed.
-        if (frame->m_Views.m_pSeriesPlot) frame->OnViewTimeSeries();
+        if (RecordsOf(*frame).m_Views.m_pSeriesPlot) frame->OnViewTimeSeries();
         DdeCommandFixture::TearDown();
     }
     // Stereo, each channel with views of its own.
     void Stereo() {
-        frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-        frame->m_FftSettings.ChannelProcessing = TProcessingChain::kBothChannels;
-        frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = TProcessingChain::kBothChannels;
+        RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 1;
         frame->ApplySettings();
     }
     // A tone of `db` (full scale 0) in bin 10 of the channel's spectrum, averaged over one block.
@@ -119,16 +120,20 @@ protected:
 
 TEST_F(DdePlotCommandsTest, StylesAndScalesReachBothChannelsRecordsAndNoOtherField) {
     using Field = std::function<float&(CMainFrame&, int channel)>;
-    const Field spectrumTop = [](CMainFrame& f, int c) -> float& { return f.m_SpectrumOpts[c].PlotTop; };
-    const Field spectrumRange = [](CMainFrame& f, int c) -> float& { return f.m_SpectrumOpts[c].PlotRange; };
-    const Field seriesTop = [](CMainFrame& f, int) -> float& { return f.m_SeriesOpts.PlotTop; };
-    const Field seriesRange = [](CMainFrame& f, int) -> float& { return f.m_SeriesOpts.PlotRange; };
-    const Field phaseTop = [](CMainFrame& f, int c) -> float& { return f.m_PhaseOpts[c].PlotTop; };
-    const Field phaseRange = [](CMainFrame& f, int c) -> float& { return f.m_PhaseOpts[c].PlotRange; };
-    const Field spectrogramTop = [](CMainFrame& f, int c) -> float& { return f.m_SpectrogramOpts[c].PlotTop; };
-    const Field spectrogramRange = [](CMainFrame& f, int c) -> float& { return f.m_SpectrogramOpts[c].PlotRange; };
-    const Field surfaceTop = [](CMainFrame& f, int c) -> float& { return f.m_SurfaceOpts[c].PlotTop; };
-    const Field surfaceRange = [](CMainFrame& f, int c) -> float& { return f.m_SurfaceOpts[c].PlotRange; };
+    const Field spectrumTop = [](CMainFrame& f, int c) -> float& { return RecordsOf(f).m_SpectrumOpts[c].PlotTop; };
+    const Field spectrumRange = [](CMainFrame& f, int c) -> float& { return RecordsOf(f).m_SpectrumOpts[c].PlotRange; };
+    const Field seriesTop = [](CMainFrame& f, int) -> float& { return RecordsOf(f).m_SeriesOpts.PlotTop; };
+    const Field seriesRange = [](CMainFrame& f, int) -> float& { return RecordsOf(f).m_SeriesOpts.PlotRange; };
+    const Field phaseTop = [](CMainFrame& f, int c) -> float& { return RecordsOf(f).m_PhaseOpts[c].PlotTop; };
+    const Field phaseRange = [](CMainFrame& f, int c) -> float& { return RecordsOf(f).m_PhaseOpts[c].PlotRange; };
+    const Field spectrogramTop = [](CMainFrame& f, int c) -> float& {
+        return RecordsOf(f).m_SpectrogramOpts[c].PlotTop;
+    };
+    const Field spectrogramRange = [](CMainFrame& f, int c) -> float& {
+        return RecordsOf(f).m_SpectrogramOpts[c].PlotRange;
+    };
+    const Field surfaceTop = [](CMainFrame& f, int c) -> float& { return RecordsOf(f).m_SurfaceOpts[c].PlotTop; };
+    const Field surfaceRange = [](CMainFrame& f, int c) -> float& { return RecordsOf(f).m_SurfaceOpts[c].PlotRange; };
     const struct {
         const char* text;
         const Field* changed;
@@ -174,8 +179,8 @@ TEST_F(DdePlotCommandsTest, StylesAndScalesReachBothChannelsRecordsAndNoOtherFie
     for (const auto& s : styles) {
         SCOPED_TRACE(s.text);
         EXPECT_EQ(Execute(s.text), kAck);
-        EXPECT_EQ(frame->m_SpectrumOpts[0].PlotType, s.type);
-        EXPECT_EQ(frame->m_SpectrumOpts[1].PlotType, s.type);
+        EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].PlotType, s.type);
+        EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[1].PlotType, s.type);
     }
 
     // Autoscale asks each open spectrum view and waits; the time series' autoscale waits too.
@@ -208,7 +213,8 @@ TEST_F(DdePlotCommandsTest, FrequencySpansAreWholeHertzAndTheViewsShowTheirRange
         if (views) frame->OnViewSpectrum();
         for (const auto& s : spans) {
             SCOPED_TRACE(std::string(s.text) + (views ? " views" : ""));
-            for (SpectrumPlotSettings& record : frame->m_SpectrumOpts) record.StartFreq = 500, record.StopFreq = 5000;
+            for (SpectrumPlotSettings& record : RecordsOf(*frame).m_SpectrumOpts)
+                record.StartFreq = 500, record.StopFreq = 5000;
             log.Clear();
             EXPECT_EQ(Execute(s.text), kAck);
             const std::string range = " " + Int(s.start) + " " + Int(s.stop);
@@ -217,7 +223,7 @@ TEST_F(DdePlotCommandsTest, FrequencySpansAreWholeHertzAndTheViewsShowTheirRange
                 EXPECT_EQ(log.Starting("Zoom spectrum"), s.shown ? zooms : std::vector<std::string>{});
                 continue;
             }
-            for (const SpectrumPlotSettings& record : frame->m_SpectrumOpts) {
+            for (const SpectrumPlotSettings& record : RecordsOf(*frame).m_SpectrumOpts) {
                 EXPECT_FLOAT_EQ(record.StartFreq, s.start);
                 EXPECT_FLOAT_EQ(record.StopFreq, s.stop);
             }
@@ -230,27 +236,27 @@ TEST_F(DdePlotCommandsTest, FrequencySpansAreWholeHertzAndTheViewsShowTheirRange
     EXPECT_EQ(log.Starting("Zoom"), (std::vector<std::string>{"Zoom phase 0 50 5000", "Zoom phase 1 50 5000"}));
 
     // The spectrogram and surface spans also leave the whole-band choice.
-    for (SpectrogramPlotSettings& record : frame->m_SpectrogramOpts) record.UseFullSpan = 1;
-    for (SurfacePlotSettings& record : frame->m_SurfaceOpts)
+    for (SpectrogramPlotSettings& record : RecordsOf(*frame).m_SpectrogramOpts) record.UseFullSpan = 1;
+    for (SurfacePlotSettings& record : RecordsOf(*frame).m_SurfaceOpts)
         record.UseFullSpan = 1, record.StartFreq = 10, record.StopFreq = 20;
     EXPECT_EQ(Execute("[Spectrogram Freq Span 200 2000]"), kAck);
     EXPECT_EQ(Execute("[Surface Freq Span 2000 200]"), kAck);
     for (int c = 0; c < 2; ++c) {
-        EXPECT_EQ(frame->m_SpectrogramOpts[c].UseFullSpan, 0);
-        EXPECT_FLOAT_EQ(frame->m_SpectrogramOpts[c].StartFreq, 200.0f);
-        EXPECT_FLOAT_EQ(frame->m_SpectrogramOpts[c].StopFreq, 2000.0f);
-        EXPECT_EQ(frame->m_SurfaceOpts[c].UseFullSpan, 0);
-        EXPECT_FLOAT_EQ(frame->m_SurfaceOpts[c].StartFreq, 10.0f);
-        EXPECT_FLOAT_EQ(frame->m_SurfaceOpts[c].StopFreq, 20.0f);
+        EXPECT_EQ(RecordsOf(*frame).m_SpectrogramOpts[c].UseFullSpan, 0);
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_SpectrogramOpts[c].StartFreq, 200.0f);
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_SpectrogramOpts[c].StopFreq, 2000.0f);
+        EXPECT_EQ(RecordsOf(*frame).m_SurfaceOpts[c].UseFullSpan, 0);
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_SurfaceOpts[c].StartFreq, 10.0f);
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_SurfaceOpts[c].StopFreq, 20.0f);
     }
 }
 
 TEST_F(DdePlotCommandsTest, TimeSegmentIsStoredAlwaysAndShownOnlyWhenItEndsAfterItStarts) {
     OpenMonoWave(6.0);
-    frame->m_SeriesOpts.SourceKind = 0;
+    RecordsOf(*frame).m_SeriesOpts.SourceKind = 0;
     MakeWindow();
     frame->OnViewTimeSeries();
-    ASSERT_NE(frame->m_Views.m_pSeriesPlot, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSeriesPlot, nullptr);
     const struct {
         const char* text;
         float segmentStart, segmentEnd;  // the request items' segment afterwards
@@ -264,27 +270,27 @@ TEST_F(DdePlotCommandsTest, TimeSegmentIsStoredAlwaysAndShownOnlyWhenItEndsAfter
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        frame->m_SeriesOpts.StartTime = 1, frame->m_SeriesOpts.StopTime = 4;
-        frame->m_DdeServer.TimeSegmentStart = frame->m_DdeServer.TimeSegmentEnd = 9;
+        RecordsOf(*frame).m_SeriesOpts.StartTime = 1, RecordsOf(*frame).m_SeriesOpts.StopTime = 4;
+        RecordsOf(*frame).m_DdeServer.TimeSegmentStart = RecordsOf(*frame).m_DdeServer.TimeSegmentEnd = 9;
         log.Clear();
         EXPECT_EQ(Execute(c.text), kAck);
-        EXPECT_FLOAT_EQ(frame->m_DdeServer.TimeSegmentStart, c.segmentStart);
-        EXPECT_FLOAT_EQ(frame->m_DdeServer.TimeSegmentEnd, c.segmentEnd);
-        EXPECT_FLOAT_EQ(frame->m_SeriesOpts.StartTime, c.start);
-        EXPECT_FLOAT_EQ(frame->m_SeriesOpts.StopTime, c.stop);
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_DdeServer.TimeSegmentStart, c.segmentStart);
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_DdeServer.TimeSegmentEnd, c.segmentEnd);
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_SeriesOpts.StartTime, c.start);
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_SeriesOpts.StopTime, c.stop);
         EXPECT_EQ(log.Starting("SetTimeSpan"),
                   *c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
     }
     // The view spans 2 .. 5 s of the 48 kHz wave after the command that showed that.
     EXPECT_EQ(Execute("[Set Time Segment 2 5]"), kAck);
-    EXPECT_EQ(frame->m_Views.m_pSeriesPlot->FirstVisible(), 96000u);
-    EXPECT_EQ(frame->m_Views.m_pSeriesPlot->LastVisible(), 240000u);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSeriesPlot->FirstVisible(), 96000u);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSeriesPlot->LastVisible(), 240000u);
 }
 
 TEST_F(DdePlotCommandsTest, ClearingThePeakHoldLetsAQuieterBlockBeHeldAndClearingTheSpectrumDropsTheAverage) {
-    frame->m_FftSettings.AverageBlocks = 1;
+    RecordsOf(*frame).m_FftSettings.AverageBlocks = 1;
     frame->ApplySettings();
-    TSpectralData* spectrum = frame->m_Chain.Spectrum(0);
+    TSpectralData* spectrum = RecordsOf(*frame).m_Chain.Spectrum(0);
     ASSERT_NE(spectrum, nullptr);
     spectrum->SetPeakHoldMode(4);  // held for ever
     AverageTone(*spectrum, 0.0f);
@@ -310,23 +316,26 @@ TEST_F(DdePlotCommandsTest, SegmentCommandsOpenTheViewsTheyBuildAndWait) {
     Answer answer = Command("[Build Spectrogram 0.5 1.5]");
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 1000u);
-    ASSERT_NE(frame->m_Views.m_pSpectrogram[0], nullptr);
-    EXPECT_GT(frame->m_Views.m_pSpectrogram[0]->TimeRangeEnd(), frame->m_Views.m_pSpectrogram[0]->TimeRangeStart());
-    EXPECT_NEAR(frame->m_Views.m_pSpectrogram[0]->TimeRangeEnd() - frame->m_Views.m_pSpectrogram[0]->TimeRangeStart(), 1.0f, 0.05f);
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectrogram[0], nullptr);
+    EXPECT_GT(RecordsOf(*frame).m_Views.m_pSpectrogram[0]->TimeRangeEnd(),
+              RecordsOf(*frame).m_Views.m_pSpectrogram[0]->TimeRangeStart());
+    EXPECT_NEAR(RecordsOf(*frame).m_Views.m_pSpectrogram[0]->TimeRangeEnd() -
+                    RecordsOf(*frame).m_Views.m_pSpectrogram[0]->TimeRangeStart(),
+                1.0f, 0.05f);
     // Open already: one wait.
     EXPECT_EQ(Command("[Build Spectrogram 0.5 1.5]").waitedMs, 500u);
 
     answer = Command("[Compute Average Spectrum 0.5 1.5]");
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 500u);
-    ASSERT_NE(frame->m_Chain.Spectrum(0), nullptr);
-    EXPECT_GT(frame->m_Chain.Spectrum(0)->m_AverageCount, 1);
+    ASSERT_NE(RecordsOf(*frame).m_Chain.Spectrum(0), nullptr);
+    EXPECT_GT(RecordsOf(*frame).m_Chain.Spectrum(0)->m_AverageCount, 1);
 
     // The reverberation window opens for its segment; a segment of no length is told and waits.
     answer = Command("[Compute Reverb 0.5 1.5]");
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 500u);
-    EXPECT_NE(frame->m_Utilities.m_pReverb, nullptr);
+    EXPECT_NE(RecordsOf(*frame).m_Utilities.m_pReverb, nullptr);
     EXPECT_EQ(boxes.Count(), 0u);
     answer = Command("[Compute Reverb ]");
     EXPECT_EQ(answer.waitedMs, 500u);
@@ -337,8 +346,8 @@ TEST_F(DdePlotCommandsTest, TheActivePlotIsCopiedAsAPictureAndAnyOtherWindowCopi
     MakeWindow();
     frame->MainWindow()->resize(1000, 700);
     frame->MainWindow()->show();
-    if (!frame->m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
+    if (!RecordsOf(*frame).m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
     ActivatePlot(*frame, nullptr);
     EXPECT_EQ(Execute("[Copy to Clipboard as Bitmap]"), kAck);
     auto picture = [] {
@@ -347,7 +356,7 @@ TEST_F(DdePlotCommandsTest, TheActivePlotIsCopiedAsAPictureAndAnyOtherWindowCopi
                                   : std::vector<uint8_t>{};
     };
     EXPECT_TRUE(picture().empty());
-    ActivatePlot(*frame, frame->m_Views.m_pSpectraPlot[0]);
+    ActivatePlot(*frame, RecordsOf(*frame).m_Views.m_pSpectraPlot[0]);
     EXPECT_EQ(Execute("[Copy to Clipboard as Bitmap]"), kAck);
     const std::vector<uint8_t> png = picture();
     ASSERT_GT(png.size(), 8u);
@@ -377,19 +386,19 @@ TEST_F(DdePlotCommandsTest, DevicesByNumberOrNameRemakeTheirPortAndTheRunGoesOn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        frame->m_Device.InputDeviceIndex = 2;
-        frame->m_Device.OutputDeviceIndex = 1;
+        RecordsOf(*frame).m_Device.InputDeviceIndex = 2;
+        RecordsOf(*frame).m_Device.OutputDeviceIndex = 1;
         frame->CreateSoundPorts();
         log.Clear();
         EXPECT_EQ(Execute(c.text), c.answer);
-        EXPECT_EQ(frame->m_Device.InputDeviceIndex, c.input);
-        EXPECT_EQ(frame->m_Device.OutputDeviceIndex, c.output);
+        EXPECT_EQ(RecordsOf(*frame).m_Device.InputDeviceIndex, c.input);
+        EXPECT_EQ(RecordsOf(*frame).m_Device.OutputDeviceIndex, c.output);
         // A port made anew takes the analyzer's format at once.
         const bool inputCommand = std::string(c.text).find("Input") != std::string::npos;
         const std::string port = (inputCommand ? "in" + std::to_string(c.input) : "out" + std::to_string(c.output));
         EXPECT_EQ(log.Starting(port + ".SetFormat 1 48000 2").size(), c.remade ? 1u : 0u);
-        const TSoundPort* remade =
-            inputCommand ? static_cast<const TSoundPort*>(frame->m_SoundPorts.Input()) : frame->m_SoundPorts.Output();
+        const TSoundPort* remade = inputCommand ? static_cast<const TSoundPort*>(RecordsOf(*frame).m_SoundPorts.Input())
+                                                : RecordsOf(*frame).m_SoundPorts.Output();
         if (c.remade) {
             ASSERT_NE(remade, nullptr);
             EXPECT_EQ(remade->GetDeviceIndex(), inputCommand ? c.input : c.output);
@@ -398,21 +407,21 @@ TEST_F(DdePlotCommandsTest, DevicesByNumberOrNameRemakeTheirPortAndTheRunGoesOn)
     }
 
     // A run going on is stopped for the change and runs again on the new device.
-    frame->m_Device.InputDeviceIndex = 0;
+    RecordsOf(*frame).m_Device.InputDeviceIndex = 0;
     frame->CreateSoundPorts();
     frame->OnRun();
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     log.Clear();
     EXPECT_EQ(Execute("[Set Input Device 2]"), kAck);
     EXPECT_TRUE(Stopped());
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
-    EXPECT_EQ(frame->m_Device.InputDeviceIndex, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Device.InputDeviceIndex, 1);
     EXPECT_TRUE(Logged("in1.StartCapture")) << ::testing::PrintToString(log.Calls());
 }
 
 TEST_F(DdePlotCommandsTest, CalibrationSwitchesStopOnlyForAChangeAndFilesKeepEveryField) {
     frame->OnRun();
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     const struct {
         const char* text;
         int left, right;  // IsEnabled before
@@ -426,22 +435,22 @@ TEST_F(DdePlotCommandsTest, CalibrationSwitchesStopOnlyForAChangeAndFilesKeepEve
     };
     for (const auto& s : switches) {
         SCOPED_TRACE(std::string(s.text) + " " + std::to_string(s.left) + std::to_string(s.right));
-        frame->m_Calibration[0].IsEnabled = s.left;
-        frame->m_Calibration[1].IsEnabled = s.right;
+        RecordsOf(*frame).m_Calibration[0].IsEnabled = s.left;
+        RecordsOf(*frame).m_Calibration[1].IsEnabled = s.right;
         log.Clear();
         EXPECT_EQ(Execute(s.text), kAck);
-        EXPECT_EQ(int(frame->m_Calibration[0].IsEnabled), s.after);
-        EXPECT_EQ(int(frame->m_Calibration[1].IsEnabled), s.after);
+        EXPECT_EQ(int(RecordsOf(*frame).m_Calibration[0].IsEnabled), s.after);
+        EXPECT_EQ(int(RecordsOf(*frame).m_Calibration[1].IsEnabled), s.after);
         EXPECT_EQ(Stopped(), s.restarted);
         EXPECT_EQ(Applied(), s.restarted);
-        EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     }
     frame->OnStop();
 
     // A save and a load give back every field of both records.
     CalibrationSettings saved[2] = {};
     for (int c = 0; c < 2; ++c) {
-        CalibrationSettings& record = frame->m_Calibration[c];
+        CalibrationSettings& record = RecordsOf(*frame).m_Calibration[c];
         record.IsEnabled = 1;
         record.RefLevel = 94.0f + float(c);
         record.PctFullScale = 0.25f / float(c + 1);
@@ -452,13 +461,13 @@ TEST_F(DdePlotCommandsTest, CalibrationSwitchesStopOnlyForAChangeAndFilesKeepEve
     }
     EXPECT_EQ(Execute("[Save Calibration bench.cal]"), kAck);
     ASSERT_TRUE(std::filesystem::exists(Folder(kCalibrationFolder) + "/bench.cal"));
-    for (CalibrationSettings& record : frame->m_Calibration) record = CalibrationSettings{};
+    for (CalibrationSettings& record : RecordsOf(*frame).m_Calibration) record = CalibrationSettings{};
     log.Clear();
     EXPECT_EQ(Execute("[Load Calibration bench.cal]"), kAck);
     EXPECT_TRUE(Applied());
     for (int c = 0; c < 2; ++c) {
         SCOPED_TRACE(c);
-        const CalibrationSettings& record = frame->m_Calibration[c];
+        const CalibrationSettings& record = RecordsOf(*frame).m_Calibration[c];
         EXPECT_EQ(int(record.IsEnabled), int(saved[c].IsEnabled));
         EXPECT_FLOAT_EQ(record.RefLevel, saved[c].RefLevel);
         EXPECT_FLOAT_EQ(record.PctFullScale, saved[c].PctFullScale);
@@ -474,18 +483,18 @@ TEST_F(DdePlotCommandsTest, CalibrationSwitchesStopOnlyForAChangeAndFilesKeepEve
 TEST_F(DdePlotCommandsTest, ZeroDbrNeedsTheChannelsSpectrumAndTakesTheBandOfAnOctaveSpectrum) {
     // Mono: no right spectrum, refused after the analyzer was stopped.
     frame->OnRun();
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     EXPECT_EQ(Execute("[Calibrate to Zero dBr Right 1000]"), 0u);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
-    EXPECT_EQ(int(frame->m_Calibration[1].IsEnabled), 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
+    EXPECT_EQ(int(RecordsOf(*frame).m_Calibration[1].IsEnabled), 0);
 
     // Third octaves at 8192 points: the level of the band holding 1000 Hz becomes the reference,
     // not the level a narrowband bin number (past the last band) would read.
-    frame->m_FftSettings.FFTsize = 8192;
-    frame->m_FftSettings.AverageBlocks = 1;
-    for (ScalingSettings& scaling : frame->m_Scaling) scaling.FreqScaleType = 2, scaling.OctaveNumber = 3;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 8192;
+    RecordsOf(*frame).m_FftSettings.AverageBlocks = 1;
+    for (ScalingSettings& scaling : RecordsOf(*frame).m_Scaling) scaling.FreqScaleType = 2, scaling.OctaveNumber = 3;
     frame->ApplySettings();
-    TSpectralData* spectrum = frame->m_Chain.Spectrum(0);
+    TSpectralData* spectrum = RecordsOf(*frame).m_Chain.Spectrum(0);
     ASSERT_NE(spectrum, nullptr);
     ASSERT_TRUE(spectrum->IsOctaveMode());
     for (unsigned k = 0; k < spectrum->m_FftSize; ++k) spectrum->m_pWork[k] = 0.01f * float(1 + k % 7);
@@ -498,16 +507,16 @@ TEST_F(DdePlotCommandsTest, ZeroDbrNeedsTheChannelsSpectrumAndTakesTheBandOfAnOc
     // The reference the band gives, from the frame's own operation on the same spectrum (it
     // builds the chain anew afterwards).
     frame->SetRelativeLevelReference(0, band, false);
-    const CalibrationSettings byBand = frame->m_Calibration[0];
-    frame->m_Calibration[0] = frame->m_Calibration[1] = CalibrationSettings{};
+    const CalibrationSettings byBand = RecordsOf(*frame).m_Calibration[0];
+    RecordsOf(*frame).m_Calibration[0] = RecordsOf(*frame).m_Calibration[1] = CalibrationSettings{};
     frame->ApplySettings();
-    spectrum = frame->m_Chain.Spectrum(0);
+    spectrum = RecordsOf(*frame).m_Chain.Spectrum(0);
     ASSERT_NE(spectrum, nullptr);
     for (unsigned k = 0; k < spectrum->m_FftSize; ++k) spectrum->m_pWork[k] = 0.01f * float(1 + k % 7);
     spectrum->Average(false);
 
     EXPECT_EQ(Execute("[Calibrate to Zero dBr left 1000]"), kAck);
-    const CalibrationSettings& commanded = frame->m_Calibration[0];
+    const CalibrationSettings& commanded = RecordsOf(*frame).m_Calibration[0];
     EXPECT_EQ(int(commanded.IsEnabled), 1);
     EXPECT_EQ(FixedText(commanded.LabelLog), "dBr");
     EXPECT_FLOAT_EQ(commanded.PctFullScale, byBand.PctFullScale);
@@ -516,26 +525,26 @@ TEST_F(DdePlotCommandsTest, ZeroDbrNeedsTheChannelsSpectrumAndTakesTheBandOfAnOc
 }
 
 TEST_F(DdePlotCommandsTest, ConfigurationsLoadOnlyByTheirExtensionAndSaveIntoTheirFolder) {
-    frame->m_SpectrumOpts[0].PlotTop = 12.0f;
+    RecordsOf(*frame).m_SpectrumOpts[0].PlotTop = 12.0f;
     const Answer saved = Command("[Save Config bench.cfg]");
     EXPECT_EQ(saved.code, kAck);
     EXPECT_EQ(saved.waitedMs, 500u);
     const std::string path = Folder(kConfigFolder) + "/bench.cfg";
     ASSERT_TRUE(std::filesystem::exists(path));
 
-    frame->m_SpectrumOpts[0].PlotTop = -40.0f;
+    RecordsOf(*frame).m_SpectrumOpts[0].PlotTop = -40.0f;
     for (const char* ignored : {"[Load Config bench.txt]", "[Load Config Bench.Cfg]"}) {
         SCOPED_TRACE(ignored);
         const Answer answer = Command(ignored);
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, 0u);
         EXPECT_FALSE(std::filesystem::exists(Folder(kConfigFolder) + "/-Undo.cfg"));
-        EXPECT_FLOAT_EQ(frame->m_SpectrumOpts[0].PlotTop, -40.0f);
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].PlotTop, -40.0f);
     }
     const Answer loaded = Command("[Load Config bench.cfg]");
     EXPECT_EQ(loaded.code, kAck);
     EXPECT_EQ(loaded.waitedMs, 500u);
-    EXPECT_FLOAT_EQ(frame->m_SpectrumOpts[0].PlotTop, 12.0f);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].PlotTop, 12.0f);
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
@@ -555,7 +564,7 @@ protected:
         testing_support::UseTestAlsaDevices();
         m_Previous = SetSoundDeviceList(&devices);
         frame = std::make_unique<CMainFrame>();
-        frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
         frame->CreateSoundPorts();
     }
     void TearDown() override {
@@ -576,9 +585,9 @@ TEST_F(DdeAlsaDeviceCommandsTest, TheInputByItsNameRecordsTheCalibratorAndOnlyTh
     const int virtIn = alsa_test::DeviceNumber(platform::PcmDirection::Capture, "virt_in");
     ASSERT_GE(virtIn, 0);
     EXPECT_EQ(frame->OnDdeExecute("[Set Input Device virt_in]"), kAck);
-    EXPECT_EQ(frame->m_Device.InputDeviceIndex, virtIn);
-    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
-    EXPECT_EQ(frame->m_SoundPorts.Input()->GetDeviceIndex(), virtIn);
+    EXPECT_EQ(RecordsOf(*frame).m_Device.InputDeviceIndex, virtIn);
+    ASSERT_NE(RecordsOf(*frame).m_SoundPorts.Input(), nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_SoundPorts.Input()->GetDeviceIndex(), virtIn);
 
     // What the calibration page measures of the same signal on the same device.
     const TWaveFormat format(48000, 2, 2);
@@ -593,9 +602,10 @@ TEST_F(DdeAlsaDeviceCommandsTest, TheInputByItsNameRecordsTheCalibratorAndOnlyTh
     }
 
     WriteCalibratorTone(format, 0.25, 0.125);
-    for (CalibrationSettings& record : frame->m_Calibration) record = CalibrationSettings{}, record.RefLevel = 2.0f;
+    for (CalibrationSettings& record : RecordsOf(*frame).m_Calibration)
+        record = CalibrationSettings{}, record.RefLevel = 2.0f;
     EXPECT_EQ(frame->OnDdeExecute("[Calibrate]"), kAck);
-    const CalibrationSettings(&calibration)[2] = frame->m_Calibration;
+    const CalibrationSettings(&calibration)[2] = RecordsOf(*frame).m_Calibration;
     EXPECT_EQ(int(calibration[0].IsEnabled), 1);
     EXPECT_EQ(int(calibration[1].IsEnabled), 0);
     EXPECT_NEAR(calibration[0].PctFullScale, 0.25, 0.25 * 0.002);
@@ -605,10 +615,10 @@ TEST_F(DdeAlsaDeviceCommandsTest, TheInputByItsNameRecordsTheCalibratorAndOnlyTh
     EXPECT_EQ(boxes.Count(), 0u);
 
     // A name no device has leaves the choice and the port as they are.
-    const TSoundInput* port = frame->m_SoundPorts.Input();
+    const TSoundInput* port = RecordsOf(*frame).m_SoundPorts.Input();
     EXPECT_EQ(frame->OnDdeExecute("[Set Input Device Nonexistent Microphone]"), kAck);
-    EXPECT_EQ(frame->m_Device.InputDeviceIndex, virtIn);
-    EXPECT_EQ(frame->m_SoundPorts.Input(), port);
+    EXPECT_EQ(RecordsOf(*frame).m_Device.InputDeviceIndex, virtIn);
+    EXPECT_EQ(RecordsOf(*frame).m_SoundPorts.Input(), port);
 }
 
 }  // namespace

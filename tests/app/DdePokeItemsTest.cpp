@@ -13,6 +13,7 @@
 #include "app/WaveCommandFixture.h"
 #include "automation/DdeItemNames.h"
 #include "platform/core/ZeroedMemory.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/CalibrationBlock.h"
 #include "wavedata/TSampleBlock.h"
 
@@ -43,16 +44,16 @@ class DdePokeItemsTest : public WaveCommandFixture {
 protected:
     void SetUp() override {
         WaveCommandFixture::SetUp();
-        frame->m_OperatingMode = kModeRealTime;
-        FftSettings& fft = frame->m_FftSettings;
+        RecordsOf(*frame).m_OperatingMode = kModeRealTime;
+        FftSettings& fft = RecordsOf(*frame).m_FftSettings;
         fft.Format = wavetest::Format(48000, 2, 2);
         fft.FFTsize = 8192;
         fft.DecimationRatio = 1;
         fft.AverageBlocks = 1;
         fft.ChannelProcessing = 2;
         frame->SetupProcessingChain();
-        ASSERT_NE(frame->m_Chain.Block(1), nullptr);
-        frame->m_DdeServer.AfterPostAll = [this] { ++posts; };
+        ASSERT_NE(RecordsOf(*frame).m_Chain.Block(1), nullptr);
+        RecordsOf(*frame).m_DdeServer.AfterPostAll = [this] { ++posts; };
     }
     uint32_t Poke(const char* item, std::optional<Bytes> data) { return frame->OnDdePoke(data, item); }
     std::string Peak() { return frame->OnDdeRequest(0).value_or("none"); }
@@ -65,7 +66,7 @@ TEST_F(DdePokeItemsTest, TimeSeriesIsAnalysedAsTheNewestBlock) {
     EXPECT_EQ(Poke("TimeSeriesData", ToneValues(8192, 750.0, 3000.0)), kTaken);
     EXPECT_EQ(Peak(), "750.000000\t3000.000000");
     EXPECT_EQ(posts, 1);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
 
     // One FFT size of values: the left block takes all of them, the right one each next value.
     Bytes values(8192 * 2);
@@ -74,8 +75,8 @@ TEST_F(DdePokeItemsTest, TimeSeriesIsAnalysedAsTheNewestBlock) {
         std::memcpy(&values[size_t(i) * 2], &v, 2);
     }
     EXPECT_EQ(Poke("timeseriesdata", values), kTaken);
-    const TSampleBlock* left = frame->m_Chain.Block(0);
-    const TSampleBlock* right = frame->m_Chain.Block(1);
+    const TSampleBlock* left = RecordsOf(*frame).m_Chain.Block(0);
+    const TSampleBlock* right = RecordsOf(*frame).m_Chain.Block(1);
     for (uint32_t i = 0; i < 8192; ++i) {
         ASSERT_EQ(left->ReadSample(i, false), float(int(i) * 3 - 9000)) << i;
         ASSERT_EQ(right->ReadSample(i, false), i + 1 < 8192 ? float(int(i + 1) * 3 - 9000) : 0.0f) << i;
@@ -83,9 +84,9 @@ TEST_F(DdePokeItemsTest, TimeSeriesIsAnalysedAsTheNewestBlock) {
 
     // A run going on is stopped and stays stopped; the block is posted once.
     posts = 0;
-    frame->m_Run.m_bRunning = 1;
+    RecordsOf(*frame).m_Run.m_bRunning = 1;
     EXPECT_EQ(Poke("TimeSeriesData", ToneValues(8192, 3000.0, 750.0)), kTaken);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(Peak(), "3000.000000\t750.000000");
 }
@@ -102,20 +103,20 @@ TEST_F(DdePokeItemsTest, EachStoredSampleFormTakesThePokedValueUnscaled) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
-        frame->m_FftSettings.Format = wavetest::Format(48000, 1, c.bytes, c.isFloat);
-        frame->m_FftSettings.ChannelProcessing = 0;
+        RecordsOf(*frame).m_FftSettings.Format = wavetest::Format(48000, 1, c.bytes, c.isFloat);
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = 0;
         frame->SetupProcessingChain();
         Bytes data(4);
         std::memcpy(&data[2], &c.value, 2);
         ASSERT_EQ(Poke("TimeSeriesData", data), kTaken);
-        EXPECT_EQ(frame->m_Chain.Block(0)->ReadSample(0, false), 0.0f);
-        EXPECT_EQ(frame->m_Chain.Block(0)->ReadSample(1, false), c.stored);
-        EXPECT_EQ(frame->m_Chain.Block(0)->ReadSample(2, false), 0.0f);
+        EXPECT_EQ(RecordsOf(*frame).m_Chain.Block(0)->ReadSample(0, false), 0.0f);
+        EXPECT_EQ(RecordsOf(*frame).m_Chain.Block(0)->ReadSample(1, false), c.stored);
+        EXPECT_EQ(RecordsOf(*frame).m_Chain.Block(0)->ReadSample(2, false), 0.0f);
     }
 }
 
 TEST_F(DdePokeItemsTest, RefusedPokesChangeNothing) {
-    const CalibrationSettings before = frame->m_Calibration[0];
+    const CalibrationSettings before = RecordsOf(*frame).m_Calibration[0];
     struct Case {
         const char* what;
         const char* item;
@@ -134,12 +135,12 @@ TEST_F(DdePokeItemsTest, RefusedPokesChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        frame->m_OperatingMode = c.mode;
+        RecordsOf(*frame).m_OperatingMode = c.mode;
         EXPECT_EQ(Poke(c.item, c.data), c.code);
         EXPECT_EQ(posts, 0);
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
-        EXPECT_EQ(frame->m_pWaveFile, nullptr);
-        EXPECT_EQ(std::memcmp(&frame->m_Calibration[0], &before, sizeof before), 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
+        EXPECT_EQ(std::memcmp(&RecordsOf(*frame).m_Calibration[0], &before, sizeof before), 0);
     }
     EXPECT_EQ(boxes.Count(), 0u);
 }
@@ -157,12 +158,12 @@ TEST_F(DdePokeItemsTest, CalibrationBlockBecomesBothChannelsRecords) {
 
     CalibrationSettings left = block.Left;
     ComputeCalibrationRatio(left, -1);
-    EXPECT_EQ(std::memcmp(&frame->m_Calibration[0], &left, sizeof left), 0);
-    EXPECT_NE(frame->m_Calibration[0].CalRatio, 123.0f);
+    EXPECT_EQ(std::memcmp(&RecordsOf(*frame).m_Calibration[0], &left, sizeof left), 0);
+    EXPECT_NE(RecordsOf(*frame).m_Calibration[0].CalRatio, 123.0f);
     // The name the client did not end is ended at its last byte.
-    EXPECT_EQ(std::string(frame->m_Calibration[1].ChannelName), std::string(39, 'A'));
+    EXPECT_EQ(std::string(RecordsOf(*frame).m_Calibration[1].ChannelName), std::string(39, 'A'));
     // The chain is built anew with the new calibration.
-    EXPECT_EQ(frame->m_Chain.Block(0)->m_Calibration.IsEnabled, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Chain.Block(0)->m_Calibration.IsEnabled, 1);
 }
 
 TEST_F(DdePokeItemsTest, WaveDataBecomesAnUnnamedWaveOfWholeFrames) {
@@ -181,22 +182,22 @@ TEST_F(DdePokeItemsTest, WaveDataBecomesAnUnnamedWaveOfWholeFrames) {
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.channels) + " channels of " + std::to_string(c.bytes) + " bytes");
-        frame->m_FftSettings.Format = wavetest::Format(48000, c.channels, c.bytes);
-        frame->m_FileIo.WaveFileMode = c.mode;
+        RecordsOf(*frame).m_FftSettings.Format = wavetest::Format(48000, c.channels, c.bytes);
+        RecordsOf(*frame).m_FileIo.WaveFileMode = c.mode;
         ASSERT_EQ(Poke("WaveData", data), kTaken);
-        ASSERT_NE(frame->m_pWaveFile, nullptr);
-        EXPECT_EQ(frame->m_pWaveFile->GetLength(), c.frames);
-        EXPECT_EQ(frame->m_pWaveFile->GetChannels(), c.channels);
+        ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetLength(), c.frames);
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetChannels(), c.channels);
         // The last frame's first sample is the poked one.
         const uint8_t* p = &data[size_t(c.frames - 1) * c.channels * c.bytes];
         const double expected = c.bytes == 1   ? double(p[0])
                                 : c.bytes == 2 ? double(int16_t(p[0] | p[1] << 8))
                                                : double(int32_t(uint32_t(p[0] | p[1] << 8 | p[2] << 16) << 8) >> 8);
-        EXPECT_EQ(frame->m_pWaveFile->ReadSample(c.frames - 1, 0, false), float(expected));
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->ReadSample(c.frames - 1, 0, false), float(expected));
     }
-    frame->m_FileIo.RealTimeWaveBufferEnableFlag = 0;
+    RecordsOf(*frame).m_FileIo.RealTimeWaveBufferEnableFlag = 0;
     EXPECT_EQ(Poke("WaveData", data), kTaken);
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
 }
 
 TEST_F(DdePokeItemsTest, ACopyThatCannotBeMadeIsToldAndNothingIsTaken) {
@@ -220,7 +221,7 @@ TEST_F(DdePokeItemsTest, ACopyThatCannotBeMadeIsToldAndNothingIsTaken) {
         EXPECT_EQ(box.text, c.text);
         EXPECT_EQ(box.caption, "");
         EXPECT_EQ(box.buttons, platform::MessageBoxButtons::Ok);
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
         EXPECT_EQ(posts, 0);
     }
 }

@@ -20,8 +20,9 @@
 #include "app/WaveCommandFixture.h"
 #include "automation/DdeItemNames.h"
 #include "automation/DdeItemText.h"
-#include "wavedata/TSampleBlock.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
+#include "wavedata/TSampleBlock.h"
 
 namespace {
 
@@ -69,9 +70,9 @@ TEST_F(DdeRequestItemsTest, TheTonesReadAsTheirFrequenciesLevelsAndDistortion) {
         {"Peak1 Amplitude", 20.0 * std::log10(0.5), 20.0 * std::log10(0.25), 0.05},
         {"Marker1 Amplitude", 20.0 * std::log10(0.5), 20.0 * std::log10(0.25), 0.05},
     };
-    frame->m_Markers[0].MarkerFreq[0] = 750.0f;
-    frame->m_Markers[1].MarkerFreq[0] = 3000.0f;
-    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+    RecordsOf(*frame).m_Markers[0].MarkerFreq[0] = 750.0f;
+    RecordsOf(*frame).m_Markers[1].MarkerFreq[0] = 3000.0f;
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 1;
     for (const Case& c : cases) {
         const std::vector<double> v = Values(c.item);
         ASSERT_EQ(v.size(), 2u) << c.item;
@@ -117,16 +118,16 @@ TEST_F(DdeRequestItemsTest, TablesHoldALineForEveryBinOrSample) {
     EXPECT_EQ(series[16].substr(0, 9), "0.000333\t");
 
     // A stop time far past the block gives no lines past its last sample.
-    frame->m_SeriesOpts.StartTime = 0.0f;
-    frame->m_SeriesOpts.StopTime = 60.0f;
+    RecordsOf(*frame).m_SeriesOpts.StartTime = 0.0f;
+    RecordsOf(*frame).m_SeriesOpts.StopTime = 60.0f;
     EXPECT_EQ(Lines(Request("Zoomed Time Series").value_or("")).size(), 8192u);
     EXPECT_EQ(Lines(Request("Zoomed Time Series Right").value_or("")).size(), 8192u);
 
     // Markers the wrong way round mark nothing: an empty text, not no data.
-    frame->m_Markers[0].MarkerFreq[0] = 2000.0f;
-    frame->m_Markers[0].MarkerFreq[1] = 1000.0f;
+    RecordsOf(*frame).m_Markers[0].MarkerFreq[0] = 2000.0f;
+    RecordsOf(*frame).m_Markers[0].MarkerFreq[1] = 1000.0f;
     EXPECT_EQ(Request("Marked Spectrum"), std::optional<std::string>(""));
-    frame->m_Markers[0].MarkerFreq[1] = 2000.0f;
+    RecordsOf(*frame).m_Markers[0].MarkerFreq[1] = 2000.0f;
     EXPECT_EQ(Lines(Request("Marked Spectrum Left").value_or("")).size(), 1u);
 }
 
@@ -134,7 +135,7 @@ TEST_F(DdeRequestItemsTest, TablesHoldALineForEveryBinOrSample) {
 // every quadrant, zeros) at 512 points, and the time tables of the analysed block: the texts are
 // those the items gave when they were first built, recorded in tests/data.
 TEST_F(DdeRequestItemsTest, TablesAreTheTextsRecordedForThem) {
-    frame->m_FftSettings.FFTsize = 512;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 512;
     AnalyseOneBlock();
     std::mt19937 random(31);
     std::uniform_real_distribution<float> level(-200.0f, 60.0f), part(-1.0f, 1.0f), exponent(-30.0f, 8.0f);
@@ -149,8 +150,8 @@ TEST_F(DdeRequestItemsTest, TablesAreTheTextsRecordedForThem) {
             s->m_pAvgComplex[2 * k + 1] = k % 31 == 0 ? 0.0f : part(random) * std::pow(10.0f, exponent(random));
         }
     }
-    frame->m_DdeServer.TimeSegmentStart = 0.0f;
-    frame->m_DdeServer.TimeSegmentEnd = 0.005f;
+    RecordsOf(*frame).m_DdeServer.TimeSegmentStart = 0.0f;
+    RecordsOf(*frame).m_DdeServer.TimeSegmentEnd = 0.005f;
     std::string texts;
     for (const char* item : {"Spectrum", "Phase", "Spectrum Left", "Peak Hold Spectrum", "Time Series",
                              "Time Series Right", "Wave Segment"}) {
@@ -187,8 +188,8 @@ TEST_F(DdeRequestItemsTest, LongTablesAreTheirLinesWrittenOneAfterAnother) {
     auto sampleLines = [&](const TSampleBlock& left, const TSampleBlock* right, uint32_t end) {
         std::string text;
         auto scaled = [&](const TSampleBlock& block, int channel, uint32_t i) -> double {
-            return DdeTimeSeriesValue(block.ReadSample(i, true), frame->m_SeriesOpts.AmpScaleType,
-                                      frame->m_Calibration[channel]);
+            return DdeTimeSeriesValue(block.ReadSample(i, true), RecordsOf(*frame).m_SeriesOpts.AmpScaleType,
+                                      RecordsOf(*frame).m_Calibration[channel]);
         };
         for (uint32_t i = 0; i < end; ++i) {
             const std::optional<double> r = right ? std::optional<double>(scaled(*right, 1, i)) : std::nullopt;
@@ -204,11 +205,11 @@ TEST_F(DdeRequestItemsTest, LongTablesAreTheirLinesWrittenOneAfterAnother) {
                  {8192, 2, kAmpScaleLinear}, {16384, 12, kAmpScaleLinear}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fftSize << " points, mode " << c.mode << ", scale " << c.ampScale);
-        frame->m_FftSettings.FFTsize = c.fftSize;
-        for (int ch = 0; ch < 2; ++ch) frame->m_Scaling[ch].AmpScaleType = c.ampScale;
-        frame->m_SpectrumOpts[0].StartFreq = 100.0f;
-        frame->m_SpectrumOpts[0].StopFreq = 20000.0f;
-        frame->m_SeriesOpts.AmpScaleType = c.ampScale == kAmpScaleDb ? 1 : 0;
+        RecordsOf(*frame).m_FftSettings.FFTsize = c.fftSize;
+        for (int ch = 0; ch < 2; ++ch) RecordsOf(*frame).m_Scaling[ch].AmpScaleType = c.ampScale;
+        RecordsOf(*frame).m_SpectrumOpts[0].StartFreq = 100.0f;
+        RecordsOf(*frame).m_SpectrumOpts[0].StopFreq = 20000.0f;
+        RecordsOf(*frame).m_SeriesOpts.AmpScaleType = c.ampScale == kAmpScaleDb ? 1 : 0;
         AnalyseOneBlock(c.mode);
         // The requests first: the transfer results form their dB values at the first reading.
         const std::optional<std::string> spectrum = Request("Spectrum"), phase = Request("Phase"),
@@ -234,15 +235,16 @@ TEST_F(DdeRequestItemsTest, LongTablesAreTheirLinesWrittenOneAfterAnother) {
         EXPECT_TRUE(peakHold == binLines(*a, b, first, last, Read::PeakHold)) << "Peak Hold Spectrum";
         EXPECT_TRUE(zoomed == binLines(*a, b, a->FrequencyToBin(100.0f), a->FrequencyToBin(20000.0f), Read::Value))
             << "Zoomed Spectrum";
-        const TSampleBlock* block = frame->m_Chain.Block(0);
+        const TSampleBlock* block = RecordsOf(*frame).m_Chain.Block(0);
         ASSERT_NE(block, nullptr);
-        EXPECT_TRUE(series == sampleLines(*block, frame->m_Chain.Block(1), uint32_t(c.fftSize))) << "Time Series";
+        EXPECT_TRUE(series == sampleLines(*block, RecordsOf(*frame).m_Chain.Block(1), uint32_t(c.fftSize)))
+            << "Time Series";
         EXPECT_GT(spectrum.value_or("").size(), std::size_t(c.fftSize) * 8);
     }
 }
 
 TEST_F(DdeRequestItemsTest, SettingsAndStatesReadAsTheirCodes) {
-    frame->m_FftSettings.AverageBlocks = 10000000;
+    RecordsOf(*frame).m_FftSettings.AverageBlocks = 10000000;
     AnalyseOneBlock();
     struct Case {
         const char* item;
@@ -296,36 +298,37 @@ TEST_F(DdeRequestItemsTest, OneChannelGivesSingleValuesAndNoRightResults) {
 TEST_F(DdeRequestItemsTest, SegmentItemsReadTheWave) {
     AnalyseOneBlock();
     // No segment yet: the time-series view's span becomes the segment.
-    frame->m_DdeServer.TimeSegmentStart = frame->m_DdeServer.TimeSegmentEnd = 0.0f;
-    frame->m_SeriesOpts.StartTime = 0.5f;
-    frame->m_SeriesOpts.StopTime = 0.5001f;
+    RecordsOf(*frame).m_DdeServer.TimeSegmentStart = RecordsOf(*frame).m_DdeServer.TimeSegmentEnd = 0.0f;
+    RecordsOf(*frame).m_SeriesOpts.StartTime = 0.5f;
+    RecordsOf(*frame).m_SeriesOpts.StopTime = 0.5001f;
     const std::vector<std::string> lines = Lines(Request("Wave Segment").value_or(""));
-    EXPECT_FLOAT_EQ(frame->m_DdeServer.TimeSegmentStart, 0.5f);
-    EXPECT_FLOAT_EQ(frame->m_DdeServer.TimeSegmentEnd, 0.5001f);
-    const uint32_t end = frame->m_pWaveFile->SecondsToFrames(0.5001f);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_DdeServer.TimeSegmentStart, 0.5f);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_DdeServer.TimeSegmentEnd, 0.5001f);
+    const uint32_t end = RecordsOf(*frame).m_pWaveFile->SecondsToFrames(0.5001f);
     ASSERT_EQ(lines.size(), size_t(end - 24000));
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::vector<double> v = Numbers(lines[i]);
         ASSERT_EQ(v.size(), 3u);
         EXPECT_NEAR(v[0], (24000.0 + double(i)) / 48000.0, 1e-6);
-        EXPECT_NEAR(v[1], frame->m_pWaveFile->ReadSample(uint32_t(24000 + i), 0, true) * 100.0, 1e-4);
+        EXPECT_NEAR(v[1], RecordsOf(*frame).m_pWaveFile->ReadSample(uint32_t(24000 + i), 0, true) * 100.0, 1e-4);
     }
     EXPECT_EQ(Lines(Request("Wave Segment Right").value_or("")).size(), lines.size());
     EXPECT_EQ(Numbers(Lines(Request("Wave Segment Left").value_or("")).at(0)).size(), 2u);
 
     // The segment's power is the level of the rms Python computed; a calibrated channel's
     // samples carry its ratio once.
-    frame->m_DdeServer.TimeSegmentStart = 1.0f;
-    frame->m_DdeServer.TimeSegmentEnd = 2.0f;
+    RecordsOf(*frame).m_DdeServer.TimeSegmentStart = 1.0f;
+    RecordsOf(*frame).m_DdeServer.TimeSegmentEnd = 2.0f;
     std::vector<double> power = Values("Total Power in Time Segment");
     ASSERT_EQ(power.size(), 2u);
-    for (int c = 0; c < 2; ++c) EXPECT_NEAR(power[c], LevelToDb(frame->m_Calibration[c], float(rms[c])), 0.01) << c;
-    frame->m_Calibration[0].IsEnabled = 1;
-    frame->m_Calibration[0].CalRatio = 2.0f;
-    frame->m_pWaveFile->SetChannelScales(2.0f, 1.0f);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_NEAR(power[c], LevelToDb(RecordsOf(*frame).m_Calibration[c], float(rms[c])), 0.01) << c;
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = 1;
+    RecordsOf(*frame).m_Calibration[0].CalRatio = 2.0f;
+    RecordsOf(*frame).m_pWaveFile->SetChannelScales(2.0f, 1.0f);
     power = Values("Total Power in Time Segment");
     ASSERT_EQ(power.size(), 2u);
-    EXPECT_NEAR(power[0], LevelToDb(frame->m_Calibration[0], float(2.0 * rms[0])), 0.01);
+    EXPECT_NEAR(power[0], LevelToDb(RecordsOf(*frame).m_Calibration[0], float(2.0 * rms[0])), 0.01);
 }
 
 }  // namespace

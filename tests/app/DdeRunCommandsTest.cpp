@@ -10,54 +10,55 @@
 
 #include "analysis/TSpectralData.h"
 #include "app/DdeCommandFixture.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
 class DdeRunCommandsTest : public DdeCommandFixture {};
 
 TEST_F(DdeRunCommandsTest, ACountedRunStartsAFreeRunAndEveryStopEndsItsRequest) {
-    frame->m_RunControl.Mode = 2;
+    RecordsOf(*frame).m_RunControl.Mode = 2;
     for (const char* refused : {"[Run 0]", "[Run -3]", "[Run x]"}) {
         SCOPED_TRACE(refused);
         EXPECT_EQ(Execute(refused), 0u);
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
-        EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 0);
-        EXPECT_EQ(frame->m_RunControl.Mode, 2);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRemoteRunRequest, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_RunControl.Mode, 2);
     }
     // Real Time: the input runs without a limit, the count kept with its request.
     EXPECT_EQ(Execute("[Run 5]"), kAck);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
-    EXPECT_EQ(frame->m_RunControl.Mode, 0);
-    EXPECT_EQ(frame->m_Run.m_RemoteRunCount, 5);
-    EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_RunControl.Mode, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_RemoteRunCount, 5);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRemoteRunRequest, 1);
     // "[Run]" clears the request and leaves the run going; "[Stop]" stops it.
     EXPECT_EQ(Execute("[Run]"), kAck);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
-    EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRemoteRunRequest, 0);
     EXPECT_EQ(Execute("[Run 7]"), kAck);
     EXPECT_EQ(Execute("[Stop]"), kAck);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
-    EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRemoteRunRequest, 0);
 
     // Post Process: the run over the wave; its end, a stop of its own, ends the request too. What
     // the real-time buffer took in is not kept when the wave opens.
     boxes.QueueAnswer(platform::MessageBoxAnswer::No);
     OpenMonoWave(0.5);
-    frame->m_FftSettings.FFTsize = 4096;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 4096;
     frame->ApplySettings();
     EXPECT_EQ(Execute("[Run 3]"), kAck);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
-    EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRemoteRunRequest, 1);
     for (int ticks = 0; frame->IsTimerSet(kAcquisitionTimer) && ticks < 1000; ++ticks)
         frame->OnTimer(kAcquisitionTimer);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
-    EXPECT_GT(frame->m_Run.m_BlocksAnalysed, 3);  // a free run: the count limits nothing
-    EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
+    EXPECT_GT(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 3);  // a free run: the count limits nothing
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRemoteRunRequest, 0);
 }
 
 TEST_F(DdeRunCommandsTest, TheWavesTransportMovesItsPositionAndPausesItsRecording) {
     OpenMonoWave(4.0);
-    TWaveFile& wave = *frame->m_pWaveFile;
+    TWaveFile& wave = *RecordsOf(*frame).m_pWaveFile;
     EXPECT_EQ(Execute("[Go To 2.5]"), kAck);
     EXPECT_EQ(wave.GetPosition(), 120000u);
     for (const char* refused : {"[Go To -1]", "[Go To nan]", "[Go To -0.001]"}) {
@@ -76,13 +77,13 @@ TEST_F(DdeRunCommandsTest, TheWavesTransportMovesItsPositionAndPausesItsRecordin
 
     // One block forward, the run over again at its end.
     EXPECT_EQ(Execute("[Single Step]"), kAck);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_EQ(wave.GetPosition(), frame->GetBlockAdvance());
     // "[Play]" in Post Process mode is Run.
     EXPECT_EQ(Execute("[Play]"), kAck);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     EXPECT_EQ(Execute("[Stop]"), kAck);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
 
     // The recording pause, and "[Record]" clearing it, in a mode that records nothing.
     EXPECT_EQ(Execute("[Pause Recorder]"), kAck);
@@ -93,28 +94,29 @@ TEST_F(DdeRunCommandsTest, TheWavesTransportMovesItsPositionAndPausesItsRecordin
     EXPECT_EQ(wave.m_bPaused, 1);
     EXPECT_EQ(Execute("[Record]"), kAck);
     EXPECT_EQ(wave.m_bPaused, 0);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
 }
 
 TEST_F(DdeRunCommandsTest, RecordStartsTheRecorderAndStopEndsTheGeneratorToo) {
-    frame->m_OperatingMode = kModeRecorder;
+    RecordsOf(*frame).m_OperatingMode = kModeRecorder;
     EXPECT_EQ(Execute("[Record]"), kAck);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     ASSERT_NE(OpenGenerator(), nullptr);
     EXPECT_EQ(Execute("[Run Generator]"), kAck);
     EXPECT_TRUE(frame->IsSignalGeneratorRunning());
     EXPECT_EQ(Execute("[Stop]"), kAck);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_FALSE(frame->IsSignalGeneratorRunning());
 }
 
 // Peak hold reaches both views' records and every spectrum of the chain, whichever exist.
 TEST_F(DdeRunCommandsTest, PeakHoldReachesBothRecordsAndAllFourSpectra) {
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-    frame->m_FftSettings.ChannelProcessing = 11;  // transfer with coherence: four spectra
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.ChannelProcessing = 11;  // transfer with coherence: four spectra
     frame->SetupProcessingChain();
-    const std::vector<const TSpectralData*> spectra = {frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1),
-                                                       frame->m_Chain.Combined(), frame->m_Chain.Coherence()};
+    const std::vector<const TSpectralData*> spectra = {
+        RecordsOf(*frame).m_Chain.Spectrum(0), RecordsOf(*frame).m_Chain.Spectrum(1),
+        RecordsOf(*frame).m_Chain.Combined(), RecordsOf(*frame).m_Chain.Coherence()};
     for (const TSpectralData* spectrum : spectra) ASSERT_NE(spectrum, nullptr);
     const struct {
         const char* text;
@@ -125,8 +127,8 @@ TEST_F(DdeRunCommandsTest, PeakHoldReachesBothRecordsAndAllFourSpectra) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Execute(c.text), kAck);
-        EXPECT_EQ(frame->m_SpectrumOpts[0].PeakHold, c.mode);
-        EXPECT_EQ(frame->m_SpectrumOpts[1].PeakHold, c.mode);
+        EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].PeakHold, c.mode);
+        EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[1].PeakHold, c.mode);
         for (const TSpectralData* spectrum : spectra) EXPECT_EQ(spectrum->m_PeakHoldMode, c.mode);
     }
 }
@@ -140,20 +142,20 @@ TEST_F(DdeRunCommandsTest, SettingsCommandsClampRefuseAndWaitAsTheyShould) {
         std::function<void(CMainFrame&)> arrange;
         std::function<void(const CMainFrame&)> check;
     };
-    const auto fft = [](const CMainFrame& f) -> const FftSettings& { return f.m_FftSettings; };
+    const auto fft = [](const CMainFrame& f) -> const FftSettings& { return RecordsOf(f).m_FftSettings; };
     const std::vector<Case> cases = {
         {"[Average Size 1001]", kAck, 0, {}, [&](const CMainFrame& f) { EXPECT_EQ(fft(f).AverageBlocks, 10000000); }},
         {"[Average Size 1000]", kAck, 0, {}, [&](const CMainFrame& f) { EXPECT_EQ(fft(f).AverageBlocks, 1000); }},
         {"[Average Size -5]", kAck, 0, {}, [&](const CMainFrame& f) { EXPECT_EQ(fft(f).AverageBlocks, 0); }},
-        {"[Set Average Size 8]", kAck, 0, [](CMainFrame& f) { f.m_FftSettings.AverageMode = 1; },
+        {"[Set Average Size 8]", kAck, 0, [](CMainFrame& f) { RecordsOf(f).m_FftSettings.AverageMode = 1; },
          [&](const CMainFrame& f) { EXPECT_EQ(fft(f).AverageBlocks, 4); }},
-        {"[Set Average Size 1001]", kAck, 0, [](CMainFrame& f) { f.m_FftSettings.AverageMode = 1; },
+        {"[Set Average Size 1001]", kAck, 0, [](CMainFrame& f) { RecordsOf(f).m_FftSettings.AverageMode = 1; },
          [&](const CMainFrame& f) { EXPECT_EQ(fft(f).AverageBlocks, 4); }},
-        {"[Average Size 8]", kAck, 0, [](CMainFrame& f) { f.m_FftSettings.AverageMode = 1; },
+        {"[Average Size 8]", kAck, 0, [](CMainFrame& f) { RecordsOf(f).m_FftSettings.AverageMode = 1; },
          [&](const CMainFrame& f) { EXPECT_EQ(fft(f).AverageBlocks, 8); }},
         {"[Set Average Size 8]", kAck, 0, {}, [&](const CMainFrame& f) { EXPECT_EQ(fft(f).AverageBlocks, 8); }},
         {"[Set Average Type vector]", kAck, 0, {}, [&](const CMainFrame& f) { EXPECT_EQ(fft(f).AverageType, 2); }},
-        {"[Set Average Type Median]", kAck, 0, [](CMainFrame& f) { f.m_FftSettings.AverageType = 1; },
+        {"[Set Average Type Median]", kAck, 0, [](CMainFrame& f) { RecordsOf(f).m_FftSettings.AverageType = 1; },
          [&](const CMainFrame& f) { EXPECT_EQ(fft(f).AverageType, 0); }},
         {"[Set Average Mode Meter]", kAck, 0, {}, [&](const CMainFrame& f) { EXPECT_EQ(fft(f).AverageMode, 1); }},
         {"[FFT Overlap 150]", kAck, 0, {}, [&](const CMainFrame& f) { EXPECT_EQ(fft(f).OverlapPercent, 99); }},
@@ -207,34 +209,40 @@ TEST_F(DdeRunCommandsTest, SettingsCommandsClampRefuseAndWaitAsTheyShould) {
          0,
          {},
          [&](const CMainFrame& f) { EXPECT_EQ(fft(f).ChannelProcessing, 12); }},
-        {"[Set Channel Left]", kAck, 0, [](CMainFrame& f) { f.m_FftSettings.Format.Set(48000, 2, 2, false); },
+        {"[Set Channel Left]", kAck, 0,
+         [](CMainFrame& f) { RecordsOf(f).m_FftSettings.Format.Set(48000, 2, 2, false); },
          [&](const CMainFrame& f) {
              EXPECT_EQ(fft(f).ChannelProcessing, 0);
              EXPECT_EQ(fft(f).Format.NumChannels, 1);
          }},
-        {"[Trigger]", kAck, 0, {}, [](const CMainFrame& f) { EXPECT_EQ(f.m_Trigger.bForceTrigger, 1); }},
-        {"[Reset Overload]", kAck, 0, [](CMainFrame& f) { f.m_Run.m_OverloadCount[0] = 3, f.m_Run.m_OverloadCount[1] = 4; },
+        {"[Trigger]", kAck, 0, {}, [](const CMainFrame& f) { EXPECT_EQ(RecordsOf(f).m_Trigger.bForceTrigger, 1); }},
+        {"[Reset Overload]", kAck, 0,
+         [](CMainFrame& f) { RecordsOf(f).m_Run.m_OverloadCount[0] = 3, RecordsOf(f).m_Run.m_OverloadCount[1] = 4; },
          [](const CMainFrame& f) {
-             EXPECT_EQ(f.m_Run.m_OverloadCount[0], 0);
-             EXPECT_EQ(f.m_Run.m_OverloadCount[1], 0);
+             EXPECT_EQ(RecordsOf(f).m_Run.m_OverloadCount[0], 0);
+             EXPECT_EQ(RecordsOf(f).m_Run.m_OverloadCount[1], 0);
          }},
-        {"[Mode Real Time]", kAck, 500, [](CMainFrame& f) { f.m_OperatingMode = kModePostProcess; },
-         [](const CMainFrame& f) { EXPECT_EQ(f.m_OperatingMode, kModeRealTime); }},
+        {"[Mode Real Time]", kAck, 500, [](CMainFrame& f) { RecordsOf(f).m_OperatingMode = kModePostProcess; },
+         [](const CMainFrame& f) { EXPECT_EQ(RecordsOf(f).m_OperatingMode, kModeRealTime); }},
         {"[Mode Post Processing]",
          kAck,
          500,
          {},
-         [](const CMainFrame& f) { EXPECT_EQ(f.m_OperatingMode, kModePostProcess); }},
-        {"[Mode Recorder]", kAck, 500, {}, [](const CMainFrame& f) { EXPECT_EQ(f.m_OperatingMode, kModeRecorder); }},
+         [](const CMainFrame& f) { EXPECT_EQ(RecordsOf(f).m_OperatingMode, kModePostProcess); }},
+        {"[Mode Recorder]",
+         kAck,
+         500,
+         {},
+         [](const CMainFrame& f) { EXPECT_EQ(RecordsOf(f).m_OperatingMode, kModeRecorder); }},
     };
-    const FftSettings start = frame->m_FftSettings;
+    const FftSettings start = RecordsOf(*frame).m_FftSettings;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         frame->OnStop();
-        frame->m_OperatingMode = kModeRealTime;
-        frame->m_FftSettings = start;
-        frame->m_Trigger.bForceTrigger = 0;
-        if (!frame->m_SoundPorts.Input()) frame->CreateSoundPorts();
+        RecordsOf(*frame).m_OperatingMode = kModeRealTime;
+        RecordsOf(*frame).m_FftSettings = start;
+        RecordsOf(*frame).m_Trigger.bForceTrigger = 0;
+        if (!RecordsOf(*frame).m_SoundPorts.Input()) frame->CreateSoundPorts();
         frame->ApplySettings();
         if (c.arrange) c.arrange(*frame);
         const Answer answer = Command(c.text);
@@ -256,8 +264,8 @@ TEST_F(DdeRunCommandsTest, EachWindowCommandSetsBothChannelsWindow) {
         SCOPED_TRACE(w.text);
         log.Clear();
         EXPECT_EQ(Execute(w.text), kAck);
-        EXPECT_EQ(frame->m_FftSettings.SmoothingWindow, w.code);
-        EXPECT_EQ(frame->m_FftSettings.SmoothingWindowR, w.code);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.SmoothingWindow, w.code);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.SmoothingWindowR, w.code);
         EXPECT_TRUE(Applied());
     }
 }
@@ -265,31 +273,31 @@ TEST_F(DdeRunCommandsTest, EachWindowCommandSetsBothChannelsWindow) {
 TEST_F(DdeRunCommandsTest, AWaveThatLimitsTheChannelsOrTheFormatKeepsThemAndStillStopsAndApplies) {
     OpenMonoWave(1.0);
     frame->OnRun();
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     log.Clear();
     EXPECT_EQ(Execute("[Set Channel Both]"), kAck);
-    EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 0);
-    EXPECT_EQ(frame->m_FftSettings.Format.NumChannels, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.ChannelProcessing, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.NumChannels, 1);
     // Stopped (the run's stop ends the alarms), applied, and running again.
     const auto& calls = log.Calls();
     const auto stop = std::find(calls.begin(), calls.end(), "StopAlarms");
     const auto apply = std::find(calls.begin(), calls.end(), "UpdateBarMenuChecks");
     EXPECT_TRUE(stop != calls.end() && apply != calls.end() && stop < apply);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     frame->OnStop();
 
     // A stereo wave lets the processing change, and keeps its two channels.
     OpenInPostProcess(WriteWave(WavePath("stereo.wav"), wavetest::Format(48000, 2, 2), 48000));
     EXPECT_EQ(Execute("[Set Channel Left]"), kAck);
-    EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 0);
-    EXPECT_EQ(frame->m_FftSettings.Format.NumChannels, 2);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.ChannelProcessing, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.NumChannels, 2);
 
     // The sampling format of a wave open outside Real Time mode is the wave's.
     for (const char* refused : {"[Set Sampling Rate 44100]", "[Set Sampling Precision 24]"}) {
         SCOPED_TRACE(refused);
         EXPECT_EQ(Execute(refused), 0u);
-        EXPECT_EQ(frame->m_FftSettings.Format.SamplingRate, 48000u);
-        EXPECT_EQ(frame->m_FftSettings.Format.BytesPerSample, 2);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.SamplingRate, 48000u);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.BytesPerSample, 2);
     }
 }
 

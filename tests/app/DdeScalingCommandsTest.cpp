@@ -10,6 +10,7 @@
 
 #include "analysis/TSpectralData.h"
 #include "app/DdeCommandFixture.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -20,12 +21,12 @@ protected:
         Stereo(true);
     }
     void Stereo(bool stereo) {
-        frame->m_FftSettings.Format.Set(48000, stereo ? 2 : 1, 2, false);
-        frame->m_FftSettings.ChannelProcessing = stereo ? 2 : 0;
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, stereo ? 2 : 1, 2, false);
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = stereo ? 2 : 0;
         frame->ApplySettings();
     }
-    ScalingSettings& Left() { return frame->m_Scaling[0]; }
-    ScalingSettings& Right() { return frame->m_Scaling[1]; }
+    ScalingSettings& Left() { return RecordsOf(*frame).m_Scaling[0]; }
+    ScalingSettings& Right() { return RecordsOf(*frame).m_Scaling[1]; }
 };
 
 TEST_F(DdeScalingCommandsTest, ScalingFormsSetTheirChannelsAndApplyAsTheyShould) {
@@ -71,7 +72,7 @@ TEST_F(DdeScalingCommandsTest, ScalingFormsSetTheirChannelsAndApplyAsTheyShould)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + (c.independent ? " independent" : "") + (c.stereo ? "" : " mono"));
-        frame->m_FftSettings.IndependentScalingAndCalibration = c.independent;
+        RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = c.independent;
         Stereo(c.stereo);
         Left().*c.field = c.startLeft;
         Right().*c.field = c.startRight;
@@ -109,7 +110,7 @@ TEST_F(DdeScalingCommandsTest, SpectralDensitySwitchesAndTheRightOnAppliesInMono
 
 TEST_F(DdeScalingCommandsTest, CompensationLoadsAtOnceOnlyWhereTheCommandAppliesIt) {
     std::ofstream(Folder(kMicCompFolder) + "/capsule.mic") << "20\t-1\n1000\t0\n20000\t3\n";
-    const auto loaded = [&](int channel) { return frame->m_Chain.Spectrum(channel)->m_pMicComp != nullptr; };
+    const auto loaded = [&](int channel) { return RecordsOf(*frame).m_Chain.Spectrum(channel)->m_pMicComp != nullptr; };
     SetFixedText(Left().MicCompFilename, Folder(kMicCompFolder) + "/capsule.mic");
     SetFixedText(Right().MicCompFilename, Folder(kMicCompFolder) + "/capsule.mic");
 
@@ -140,7 +141,7 @@ TEST_F(DdeScalingCommandsTest, CompensationLoadsAtOnceOnlyWhereTheCommandApplies
     EXPECT_EQ(Right().MicCompEnable, 1);
     EXPECT_TRUE(loaded(0));
     EXPECT_FALSE(loaded(1));
-    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 1;
     EXPECT_EQ(Execute("[Disable Right Mic Compensation]"), kAck);
     EXPECT_EQ(Left().MicCompEnable, 1);
     EXPECT_EQ(Right().MicCompEnable, 0);
@@ -163,13 +164,13 @@ TEST_F(DdeScalingCommandsTest, CompensationLoadsAtOnceOnlyWhereTheCommandApplies
 
 TEST_F(DdeScalingCommandsTest, TriggerSwitchesAndItsThresholdIsHeldToAPercentage) {
     EXPECT_EQ(Execute("[Trigger On]"), kAck);
-    EXPECT_EQ(frame->m_Trigger.Enable, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Trigger.Enable, 1);
     EXPECT_EQ(Execute("[Trigger Off]"), kAck);
-    EXPECT_EQ(frame->m_Trigger.Enable, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Trigger.Enable, 0);
     EXPECT_EQ(Execute("[Trigger ReArm Off]"), kAck);
-    EXPECT_EQ(frame->m_Trigger.Mode, kTriggerModeRunOnce);
+    EXPECT_EQ(RecordsOf(*frame).m_Trigger.Mode, kTriggerModeRunOnce);
     EXPECT_EQ(Execute("[Trigger ReArm On]"), kAck);
-    EXPECT_EQ(frame->m_Trigger.Mode, kTriggerModeRearm);
+    EXPECT_EQ(RecordsOf(*frame).m_Trigger.Mode, kTriggerModeRearm);
     const struct {
         const char* text;
         float threshold;
@@ -181,7 +182,7 @@ TEST_F(DdeScalingCommandsTest, TriggerSwitchesAndItsThresholdIsHeldToAPercentage
     for (const auto& t : thresholds) {
         SCOPED_TRACE(t.text);
         EXPECT_EQ(Execute(t.text), kAck);
-        EXPECT_EQ(frame->m_Trigger.Threshold, t.threshold);
+        EXPECT_EQ(RecordsOf(*frame).m_Trigger.Threshold, t.threshold);
     }
 }
 

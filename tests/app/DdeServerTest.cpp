@@ -31,6 +31,7 @@
 #include "platform/ipc/BusTopicServer.h"
 #include "platform/ui/CancelPoll.h"
 #include "support/ChildProcess.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/PrivateSessionBus.h"
 #include "support/RunUnprivileged.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -86,7 +87,7 @@ protected:
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
     }
     void SetServerName(const std::string& name) {
-        ASSERT_TRUE(platform::IniFile(frame->m_ProgramIniPath).WriteString("DDE", "ServerName", name));
+        ASSERT_TRUE(platform::IniFile(RecordsOf(*frame).m_ProgramIniPath).WriteString("DDE", "ServerName", name));
     }
     bool NameOwned(const std::string& name) const {
         return bus->Call("NameHasOwner", {"string:" + name}).find("boolean true") != std::string::npos;
@@ -142,7 +143,7 @@ protected:
     }
     int RecordedConversations() const {
         int n = 0;
-        for (uint32_t slot : frame->m_DdeServer.Conversations) n += slot != 0;
+        for (uint32_t slot : RecordsOf(*frame).m_DdeServer.Conversations) n += slot != 0;
         return n;
     }
 
@@ -154,8 +155,8 @@ protected:
 TEST_F(DdeServerTest, TheServiceIsNamedAfterTheServerNameWhichTheBusMayRefuseOrWhichMayBeEmpty) {
     // No key: "Quorvex".
     frame->StartDdeServer();
-    ASSERT_NE(frame->m_DdeServer.pServer, nullptr);
-    EXPECT_STREQ(frame->m_DdeServer.ServiceName, "Quorvex");
+    ASSERT_NE(RecordsOf(*frame).m_DdeServer.pServer, nullptr);
+    EXPECT_STREQ(RecordsOf(*frame).m_DdeServer.ServiceName, "Quorvex");
     EXPECT_TRUE(NameOwned(kService));
 
     const std::string letters(79, 'q');
@@ -175,7 +176,7 @@ TEST_F(DdeServerTest, TheServiceIsNamedAfterTheServerNameWhichTheBusMayRefuseOrW
     EXPECT_EQ(boxes.Boxes()[0].text, "DDE setup failed.");
     EXPECT_EQ(boxes.Boxes()[0].caption, platform::kProductTitle);
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::None);
-    EXPECT_NE(frame->m_DdeServer.pServer, nullptr);  // connected, but without a name
+    EXPECT_NE(RecordsOf(*frame).m_DdeServer.pServer, nullptr);  // connected, but without a name
 
     SetServerName("");
     frame->StartDdeServer();
@@ -229,7 +230,7 @@ TEST_F(DdeServerTest, WithoutABusTheServerStaysOffSilentlyAndABusThatRefusesIsTo
     const std::string savedRuntime = runtime ? runtime : "";
     ::setenv("XDG_RUNTIME_DIR", dir.File("no-runtime").c_str(), 1);
     frame->StartDdeServer();
-    EXPECT_EQ(frame->m_DdeServer.pServer, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_DdeServer.pServer, nullptr);
     EXPECT_EQ(boxes.Count(), 0u);
     frame->PostAllDdeAdvise();  // nothing to post to
     if (savedRuntime.empty()) {
@@ -240,7 +241,7 @@ TEST_F(DdeServerTest, WithoutABusTheServerStaysOffSilentlyAndABusThatRefusesIsTo
 
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir.File("nobody-listens")).c_str(), 1);
     frame->StartDdeServer();
-    EXPECT_EQ(frame->m_DdeServer.pServer, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_DdeServer.pServer, nullptr);
     EXPECT_EQ(boxes.Texts(), Lines{"DdeInitialize failed."});
 }
 
@@ -298,7 +299,7 @@ TEST_F(DdeServerTest, TwentyConversationsAreRecordedAndToldOfTheStopAndATwentyFi
     EXPECT_EQ(RecordedConversations(), 20);
 
     frame->StopDdeServer();
-    EXPECT_EQ(frame->m_DdeServer.pServer, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_DdeServer.pServer, nullptr);
     ASSERT_TRUE(testing_support::ServeUntil([&] { return !client->Running(); }, std::chrono::seconds(120)));
     Lines told;
     for (const std::string& line : ClientLines("many.txt"))
@@ -315,7 +316,7 @@ TEST_F(DdeServerTest, TwentyConversationsAreRecordedAndToldOfTheStopAndATwentyFi
 // without a name, and one that holds the server's unique name reaches it still.
 TEST_F(DdeServerTest, ARestartEndsEveryConversationOnTheConnectionAndUnderTheNameItHas) {
     frame->StartDdeServer();
-    const std::string unique = frame->m_DdeServer.pServer->UniqueName();
+    const std::string unique = RecordsOf(*frame).m_DdeServer.pServer->UniqueName();
     auto client = StartClient({"--connections", "21", "--link", "Pass String", "--events", "21"}, "restart.txt");
     ASSERT_TRUE(
         testing_support::ServeUntil([&] { return ClientSaid("restart.txt", "ready"); }, std::chrono::seconds(120)))
@@ -323,8 +324,8 @@ TEST_F(DdeServerTest, ARestartEndsEveryConversationOnTheConnectionAndUnderTheNam
     EXPECT_EQ(RecordedConversations(), 20);
 
     frame->StartDdeServer();
-    ASSERT_NE(frame->m_DdeServer.pServer, nullptr);
-    EXPECT_EQ(frame->m_DdeServer.pServer->UniqueName(), unique);
+    ASSERT_NE(RecordsOf(*frame).m_DdeServer.pServer, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_DdeServer.pServer->UniqueName(), unique);
     EXPECT_NE(bus->Call("GetNameOwner", {std::string("string:") + kService}).find(unique), std::string::npos);
     EXPECT_EQ(RecordedConversations(), 0);
     ASSERT_TRUE(testing_support::ServeUntil([&] { return !client->Running(); }, std::chrono::seconds(120)));
@@ -337,8 +338,8 @@ TEST_F(DdeServerTest, ARestartEndsEveryConversationOnTheConnectionAndUnderTheNam
 
 TEST_F(DdeServerTest, AClientThatLeavesFreesItsSlotAndARestartEmptiesTheTableButKeepsTheTexts) {
     frame->StartDdeServer();
-    SetFixedText(frame->m_DdeServer.PassStringText, "for the others");
-    SetFixedText(frame->m_DdeServer.FileClosedText, "/tmp/out.txt");
+    SetFixedText(RecordsOf(*frame).m_DdeServer.PassStringText, "for the others");
+    SetFixedText(RecordsOf(*frame).m_DdeServer.FileClosedText, "/tmp/out.txt");
     auto stays = StartClient({"--events", "1"}, "stays.txt");
     ASSERT_TRUE(
         testing_support::ServeUntil([&] { return ClientSaid("stays.txt", "ready"); }, std::chrono::seconds(120)));
@@ -347,15 +348,15 @@ TEST_F(DdeServerTest, AClientThatLeavesFreesItsSlotAndARestartEmptiesTheTableBut
     // The one that ended has left its slot.
     EXPECT_TRUE(testing_support::ServeUntil([&] { return RecordedConversations() == 1; }, std::chrono::seconds(120)));
 
-    frame->m_DdeServer.PeakSearchLowHz = 100.0f;
-    frame->m_DdeServer.TimeSegmentEnd = 3.0f;
+    RecordsOf(*frame).m_DdeServer.PeakSearchLowHz = 100.0f;
+    RecordsOf(*frame).m_DdeServer.TimeSegmentEnd = 3.0f;
     frame->StartDdeServer();
     EXPECT_EQ(RecordedConversations(), 0);
-    EXPECT_EQ(frame->m_DdeServer.PeakSearchLowHz, 0.0f);
-    EXPECT_EQ(frame->m_DdeServer.PeakSearchHighHz, 9999999.0f);
-    EXPECT_EQ(frame->m_DdeServer.TimeSegmentEnd, 0.0f);
-    EXPECT_EQ(FixedText(frame->m_DdeServer.PassStringText), "for the others");
-    EXPECT_EQ(FixedText(frame->m_DdeServer.FileClosedText), "/tmp/out.txt");
+    EXPECT_EQ(RecordsOf(*frame).m_DdeServer.PeakSearchLowHz, 0.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_DdeServer.PeakSearchHighHz, 9999999.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_DdeServer.TimeSegmentEnd, 0.0f);
+    EXPECT_EQ(FixedText(RecordsOf(*frame).m_DdeServer.PassStringText), "for the others");
+    EXPECT_EQ(FixedText(RecordsOf(*frame).m_DdeServer.FileClosedText), "/tmp/out.txt");
     // The stop told the client that stayed.
     EXPECT_TRUE(testing_support::ServeUntil([&] { return !stays->Running(); }, std::chrono::seconds(120)));
     EXPECT_TRUE(ClientSaid("stays.txt", "disconnected 0"));
@@ -369,15 +370,15 @@ TEST_F(DdeServerTest, APostAsksTheFrameOnceAndEveryLinkedClientGetsTheSameText) 
         << ReadText(dir.File("linked.txt.err"));
     // Nothing is asked for items no one is linked to: the "File Closed" text, which a read
     // empties, stays.
-    SetFixedText(frame->m_DdeServer.FileClosedText, "/data/unasked.txt");
+    SetFixedText(RecordsOf(*frame).m_DdeServer.FileClosedText, "/data/unasked.txt");
     frame->PostAllDdeAdvise();
-    EXPECT_EQ(FixedText(frame->m_DdeServer.FileClosedText), "/data/unasked.txt");
+    EXPECT_EQ(FixedText(RecordsOf(*frame).m_DdeServer.FileClosedText), "/data/unasked.txt");
 
     // The pass string empties itself as it is read: read once, both clients get it.
-    SetFixedText(frame->m_DdeServer.PassStringText, "Batch 4711 done");
+    SetFixedText(RecordsOf(*frame).m_DdeServer.PassStringText, "Batch 4711 done");
     frame->PostDdeAdvise(kDdeItemPassString);
-    EXPECT_EQ(FixedText(frame->m_DdeServer.PassStringText), "");
-    EXPECT_EQ(FixedText(frame->m_DdeServer.FileClosedText), "/data/unasked.txt");
+    EXPECT_EQ(FixedText(RecordsOf(*frame).m_DdeServer.PassStringText), "");
+    EXPECT_EQ(FixedText(RecordsOf(*frame).m_DdeServer.FileClosedText), "/data/unasked.txt");
     ASSERT_TRUE(testing_support::ServeUntil([&] { return !linked->Running(); }, std::chrono::seconds(120)));
     Lines advises = ClientLines("linked.txt");
     advises.erase(advises.begin());  // "ready"
@@ -408,7 +409,7 @@ long ResidentKb() {
 // server queues for them stays bounded, and once they have gone the process is as large as
 // before they came.
 TEST_F(DdeServerTest, ClientsLinkedToALargeItemLeaveTheMemoryAsItWas) {
-    frame->m_FftSettings.FFTsize = 8192;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 8192;
     frame->SetupProcessingChain();
     frame->StartDdeServer();
     constexpr int kConnections = 20;
@@ -454,11 +455,11 @@ TEST_F(DdeServerTest, ClosingTheWaveAdvisesTheFileClosedItem) {
     auto linked = StartClient({"--link", "File Closed", "--events", "1"}, "closed.txt");
     ASSERT_TRUE(
         testing_support::ServeUntil([&] { return ClientSaid("closed.txt", "ready"); }, std::chrono::seconds(120)));
-    SetFixedText(frame->m_DdeServer.FileClosedText, "/data/macro-output.txt");
-    frame->m_OperatingMode = kModePostProcess;
-    frame->m_pWaveFile = new TWaveFile(4800, frame->m_FftSettings.Format, "");
+    SetFixedText(RecordsOf(*frame).m_DdeServer.FileClosedText, "/data/macro-output.txt");
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_pWaveFile = new TWaveFile(4800, RecordsOf(*frame).m_FftSettings.Format, "");
     frame->CloseWaveFile(true);
-    EXPECT_EQ(FixedText(frame->m_DdeServer.FileClosedText), "") << "read by the post";
+    EXPECT_EQ(FixedText(RecordsOf(*frame).m_DdeServer.FileClosedText), "") << "read by the post";
     ASSERT_TRUE(testing_support::ServeUntil([&] { return !linked->Running(); }, std::chrono::seconds(120)));
     EXPECT_TRUE(ClientSaid("closed.txt", "advise 0 File Closed\t/data/macro-output.txt"));
 }
@@ -498,7 +499,7 @@ TEST_F(DdeServerTest, ACommandArrivingDuringALongJobIsCarriedOutAfterIt) {
         ++runs;
         return DdeAnswer::Ack;
     });
-    frame->m_DdeServer.pCommands = &commands;
+    RecordsOf(*frame).m_DdeServer.pCommands = &commands;
     frame->StartDdeServer();
     testing_support::ChildProcess client(Gdbus(kTopic, "org.quorvia_kv.Quorvex.Dde.Execute", {"'[File Close]'"}),
                                          {{"DBUS_SESSION_BUS_ADDRESS", bus->Address()}}, dir.File("job.txt"),
@@ -506,9 +507,9 @@ TEST_F(DdeServerTest, ACommandArrivingDuringALongJobIsCarriedOutAfterIt) {
     // The job polls for its cancel key until the call has arrived, and a while longer.
     inJob = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (frame->m_DdeServer.pServer->WaitingCalls() == 0 && std::chrono::steady_clock::now() < deadline)
+    while (RecordsOf(*frame).m_DdeServer.pServer->WaitingCalls() == 0 && std::chrono::steady_clock::now() < deadline)
         platform::PollForCancel(platform::CancelKind::EscapeOnly);
-    ASSERT_EQ(frame->m_DdeServer.pServer->WaitingCalls(), 1u);
+    ASSERT_EQ(RecordsOf(*frame).m_DdeServer.pServer->WaitingCalls(), 1u);
     for (int i = 0; i < 20; ++i) platform::PollForCancel(platform::CancelKind::EscapeOnly);
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(client.Running());
@@ -517,12 +518,12 @@ TEST_F(DdeServerTest, ACommandArrivingDuringALongJobIsCarriedOutAfterIt) {
     EXPECT_EQ(client.Wait(), 0) << ReadText(dir.File("job.txt"));
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(ranInJob);
-    frame->m_DdeServer.pCommands = nullptr;
+    RecordsOf(*frame).m_DdeServer.pCommands = nullptr;
 }
 
 TEST_F(DdeServerTest, ABusThatGoesAwayIsToldOnceAtTheNextPostAndTheServerStops) {
     frame->StartDdeServer();
-    ASSERT_NE(frame->m_DdeServer.pServer, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_DdeServer.pServer, nullptr);
     bus->Stop();
     // The loss reaches the connection in its own time; each post looks.
     EXPECT_TRUE(testing_support::ServeUntil(
@@ -531,7 +532,7 @@ TEST_F(DdeServerTest, ABusThatGoesAwayIsToldOnceAtTheNextPostAndTheServerStops) 
             return boxes.Count() > 0;
         },
         std::chrono::seconds(120)));
-    EXPECT_EQ(frame->m_DdeServer.pServer, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_DdeServer.pServer, nullptr);
     frame->PostAllDdeAdvise();
     frame->PostDdeAdvise(kDdeItemPassString);
     QCoreApplication::processEvents();
@@ -552,7 +553,7 @@ class DdeAdviseRunTest : public DdeServerTest {};
 TEST_F(DdeAdviseRunTest, EveryBlockOfAPostProcessRunIsAdvisedToALinkedClient) {
     const std::string temp = dir.File("temp");
     fs::create_directories(temp);
-    SetFixedText(frame->m_DataPaths.Folders[kTempFolder], temp);
+    SetFixedText(RecordsOf(*frame).m_DataPaths.Folders[kTempFolder], temp);
     const TWaveFormat format = wavetest::Format(48000, 2, 2);
     std::vector<uint8_t> bytes(480000 * 4);
     for (uint32_t i = 0; i < 480000; ++i) {
@@ -564,16 +565,16 @@ TEST_F(DdeAdviseRunTest, EveryBlockOfAPostProcessRunIsAdvisedToALinkedClient) {
     const std::string path = dir.File("tones.wav");
     ASSERT_TRUE(wavetest::MemoryWave(format, bytes, temp, path)->Save());
 
-    frame->m_OperatingMode = kModePostProcess;
-    FftSettings& fft = frame->m_FftSettings;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
+    FftSettings& fft = RecordsOf(*frame).m_FftSettings;
     fft.FFTsize = 8192;
     fft.OverlapPercent = 50;
     fft.DecimationRatio = 1;
     fft.AverageBlocks = 1;
     fft.DelayTimeMsec = 0.0f;
-    frame->m_RunControl.Mode = 0;
-    frame->m_FileIo.WaveFileMode = kWaveFileInRam;
-    SetFixedText(frame->m_OpenFileName, path);
+    RecordsOf(*frame).m_RunControl.Mode = 0;
+    RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileInRam;
+    SetFixedText(RecordsOf(*frame).m_OpenFileName, path);
     ASSERT_TRUE(frame->OpenWaveFileForPostProcessing());
     fft.ChannelProcessing = 2;
     frame->SetupProcessingChain();

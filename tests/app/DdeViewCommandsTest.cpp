@@ -20,6 +20,7 @@
 #include "platform/ui/PrinterSetup.h"
 #include "plots/TPhasePlot.h"
 #include "plots/TSpectraPlot.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -27,15 +28,15 @@ class DdeViewCommandsTest : public DdeCommandFixture {
 protected:
     void SetUp() override {
         DdeCommandFixture::SetUp();
-        frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-        frame->m_FftSettings.ChannelProcessing = TProcessingChain::kBothChannels;
-        frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = TProcessingChain::kBothChannels;
+        RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 1;
         frame->ApplySettings();
         MakeWindow();
     }
     void TearDown() override {
         // The base forgets the time-series view without closing it: closed here, so it is freed.
-        if (frame->m_Views.m_pSeriesPlot) frame->OnViewTimeSeries();
+        if (RecordsOf(*frame).m_Views.m_pSeriesPlot) frame->OnViewTimeSeries();
         platform::SetDefaultPrinterProvider({});
         DdeCommandFixture::TearDown();
     }
@@ -59,14 +60,14 @@ TEST_F(DdeViewCommandsTest, OpenAndCloseToggleOnlyWhenTheLeftViewSaysSoAndWait) 
         SCOPED_TRACE(std::string(c.text) + (c.leftBefore ? " L" : "") + (c.rightBefore ? " R" : ""));
         for (int channel = 0; channel < 2; ++channel) {
             const bool wanted = channel == 0 ? c.leftBefore : c.rightBefore;
-            if (!wanted && frame->m_Views.m_pSpectraPlot[channel]) frame->CloseSpectrumView(channel);
-            if (wanted && !frame->m_Views.m_pSpectraPlot[channel]) frame->OpenSpectrumView(channel);
+            if (!wanted && RecordsOf(*frame).m_Views.m_pSpectraPlot[channel]) frame->CloseSpectrumView(channel);
+            if (wanted && !RecordsOf(*frame).m_Views.m_pSpectraPlot[channel]) frame->OpenSpectrumView(channel);
         }
         const Answer answer = Command(c.text);
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, 500u);
-        EXPECT_EQ(frame->m_Views.m_pSpectraPlot[0] != nullptr, c.leftAfter);
-        EXPECT_EQ(frame->m_Views.m_pSpectraPlot[1] != nullptr, c.rightAfter);
+        EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSpectraPlot[0] != nullptr, c.leftAfter);
+        EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSpectraPlot[1] != nullptr, c.rightAfter);
     }
 
     // Each kind's pair opens and closes its own views.
@@ -75,12 +76,20 @@ TEST_F(DdeViewCommandsTest, OpenAndCloseToggleOnlyWhenTheLeftViewSaysSoAndWait) 
         const char* close;
         std::function<bool(const CMainFrame&)> isOpen;
     } kinds[] = {
-        {"[Open Time Series]", "[Close Time Series]", [](const CMainFrame& f) { return f.m_Views.m_pSeriesPlot != nullptr; }},
-        {"[Open Phase]", "[Close Phase]", [](const CMainFrame& f) { return f.m_Views.m_pPhasePlot[0] && f.m_Views.m_pPhasePlot[1]; }},
+        {"[Open Time Series]", "[Close Time Series]",
+         [](const CMainFrame& f) { return RecordsOf(f).m_Views.m_pSeriesPlot != nullptr; }},
+        {"[Open Phase]", "[Close Phase]",
+         [](const CMainFrame& f) {
+             return RecordsOf(f).m_Views.m_pPhasePlot[0] && RecordsOf(f).m_Views.m_pPhasePlot[1];
+         }},
         {"[Open Spectrogram]", "[Close Spectrogram]",
-         [](const CMainFrame& f) { return f.m_Views.m_pSpectrogram[0] && f.m_Views.m_pSpectrogram[1]; }},
+         [](const CMainFrame& f) {
+             return RecordsOf(f).m_Views.m_pSpectrogram[0] && RecordsOf(f).m_Views.m_pSpectrogram[1];
+         }},
         {"[Open Surface]", "[Close Surface]",
-         [](const CMainFrame& f) { return f.m_Views.m_pSurfacePlot[0] && f.m_Views.m_pSurfacePlot[1]; }},
+         [](const CMainFrame& f) {
+             return RecordsOf(f).m_Views.m_pSurfacePlot[0] && RecordsOf(f).m_Views.m_pSurfacePlot[1];
+         }},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.open);
@@ -98,12 +107,12 @@ TEST_F(DdeViewCommandsTest, MaximizeAndRestoreActOnTheOpenViewsWindowWithoutWait
     Answer answer = Command("[Maximize Phase]");
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 0u);
-    EXPECT_EQ(frame->m_Views.m_pPhasePlot[0], nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pPhasePlot[0], nullptr);
 
     frame->OnViewPhase();
     frame->OnViewTimeSeries();
-    QMdiSubWindow* phase = SubWindowOf(frame->m_Views.m_pPhasePlot[0]);
-    QMdiSubWindow* series = SubWindowOf(frame->m_Views.m_pSeriesPlot);
+    QMdiSubWindow* phase = SubWindowOf(RecordsOf(*frame).m_Views.m_pPhasePlot[0]);
+    QMdiSubWindow* series = SubWindowOf(RecordsOf(*frame).m_Views.m_pSeriesPlot);
     ASSERT_NE(phase, nullptr);
     ASSERT_NE(series, nullptr);
     answer = Command("[Maximize Phase]");
@@ -149,7 +158,7 @@ TEST_F(DdeViewCommandsTest, PrintingAKindPrintsEachOpenViewLeftFirstWithoutDialo
     EXPECT_EQ(printed(), std::vector<int>{});
 
     frame->OnViewSpectrum();
-    ASSERT_NE(frame->m_Views.m_pSpectraPlot[1], nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[1], nullptr);
     EXPECT_EQ(Execute("[Print Spectrum]"), kAck);
     EXPECT_EQ(printed(), (std::vector<int>{20, 21}));
 
@@ -160,7 +169,7 @@ TEST_F(DdeViewCommandsTest, PrintingAKindPrintsEachOpenViewLeftFirstWithoutDialo
 }
 
 TEST_F(DdeViewCommandsTest, PrintTextsReplaceTheirFieldBlanksKeptAndCutToTheField) {
-    PrintOptions& options = frame->m_PrintOptions;
+    PrintOptions& options = RecordsOf(*frame).m_PrintOptions;
     SetFixedText(options.Annotation1, "old annotation");
     options.EnableCommentBlock = 0;
     for (auto& line : options.Comment) SetFixedText(line, "old");

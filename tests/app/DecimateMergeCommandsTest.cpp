@@ -18,6 +18,7 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FrameWindow.h"
 #include "support/FileSizeLimit.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ReferenceReaders.h"
 #include "wavedata/CFileDecimateOptionsDlg.h"
 #include "wavedata/WaveFileLayout.h"
@@ -60,7 +61,7 @@ protected:
     TWaveFile* OpenWave(const TWaveFormat& format, uint32_t frames) {
         TWaveFile* wave = OpenChanged(WriteWave("source.wav", format, frames));
         wave->m_bModified = 0;
-        frame->m_FftSettings.Format = format;
+        RecordsOf(*frame).m_FftSettings.Format = format;
         return wave;
     }
     // The decimation dialog answered: the ratio typed, the filter flag set, then OK.
@@ -100,7 +101,7 @@ TEST_F(DecimateMergeCommandsTest, DecimateNeedsAWaveOutsideRealTime) {
     EXPECT_TRUE(frame->IsCommandEnabled(kCmdFileDecimate));
     frame->OnCommand(kCmdFileDecimate);
     OpenWave(wavetest::Format(48000, 1, 2), 1000);
-    frame->m_OperatingMode = kModeRealTime;
+    RecordsOf(*frame).m_OperatingMode = kModeRealTime;
     frame->OnCommand(kCmdFileDecimate);
     ASSERT_EQ(boxes.Texts(), (std::vector<std::string>(2, "You must first open a wave file!")));
     EXPECT_EQ(boxes.Boxes()[0].icon, MessageBoxIcon::Information);
@@ -137,22 +138,22 @@ TEST_F(DecimateMergeCommandsTest, DecimateAsksRatioAndNameThenWritesTheFile) {
     EXPECT_EQ(asked.defaultExtension, "wav");
     EXPECT_EQ(asked.initialFolder, waves);
     EXPECT_TRUE(asked.promptOverwrite);
-    EXPECT_EQ(std::string(frame->m_WorkingDataPaths.Folders[kWaveFolder]), dir.File("out"));
+    EXPECT_EQ(std::string(RecordsOf(*frame).m_WorkingDataPaths.Folders[kWaveFolder]), dir.File("out"));
     EXPECT_EQ(testing_support::SoxFrameCount(target, dir.File("sox.txt")), 1050);
     EXPECT_EQ(testing_support::SoxInfo(target, "-r", dir.Path().string()), "4410");
     EXPECT_EQ(testing_support::SoxInfo(target, "-c", dir.Path().string()), "2");
     EXPECT_TRUE(boxes.Texts().empty());
-    EXPECT_FALSE(frame->m_pWaveFile->m_bModified);  // the open file itself is not changed
+    EXPECT_FALSE(RecordsOf(*frame).m_pWaveFile->m_bModified);  // the open file itself is not changed
 }
 
 TEST_F(DecimateMergeCommandsTest, DecimatedFileCarriesTheCalibrationsWhenTheyAreIncluded) {
     OpenWave(wavetest::Format(48000, 2, 2), 20000);
-    frame->m_Calibration[0].IsEnabled = 0;
-    frame->m_Calibration[1].IsEnabled = 1;
-    frame->m_Calibration[1].CalRatio = 3.5f;
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = 0;
+    RecordsOf(*frame).m_Calibration[1].IsEnabled = 1;
+    RecordsOf(*frame).m_Calibration[1].CalRatio = 3.5f;
     for (int include : {1, 0}) {
         SCOPED_TRACE(include);
-        frame->m_FileIo.IncludeCalibrationData = uint8_t(include);
+        RecordsOf(*frame).m_FileIo.IncludeCalibrationData = uint8_t(include);
         const std::string target = dir.File("calibrated" + std::to_string(include) + ".wav");
         frame->DecimateFile(target, 2, true);
         TWaveFile read(target, TWaveFile::kMemoryMode, false, temp);
@@ -183,7 +184,7 @@ TEST_F(DecimateMergeCommandsTest, FailedDecimationIsReportedAndLeavesNoFile) {
     EXPECT_NE(boxes.Texts()[0].find(target), std::string::npos) << boxes.Texts()[0];
     EXPECT_FALSE(fs::exists(target));
     EXPECT_FALSE(TempHoldsAWave());
-    EXPECT_FALSE(frame->m_pStatusbar->ProgressControl()->isVisibleTo(frame->MainWindow()));
+    EXPECT_FALSE(RecordsOf(*frame).m_pStatusbar->ProgressControl()->isVisibleTo(frame->MainWindow()));
     EXPECT_EQ(frame->MainWindow()->windowTitle().toStdString().find("Decimating"), std::string::npos);
     frame->OnClose();
 }
@@ -195,23 +196,23 @@ TEST_F(DecimateMergeCommandsTest, MergeGivesAnUnnamedStereoWaveThatNumpyFindsBot
     const std::string right = WriteWave("right.wav", wavetest::Format(48000, 1, 2), 70000);
     for (int mode : {kWaveFileInRam, kWaveFileOnDisk}) {
         SCOPED_TRACE(mode);
-        frame->m_FileIo.WaveFileMode = mode;
+        RecordsOf(*frame).m_FileIo.WaveFileMode = mode;
         RunMerge(left, right);
-        ASSERT_NE(frame->m_pWaveFile, nullptr);
-        TWaveFile& merged = *frame->m_pWaveFile;
+        ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+        TWaveFile& merged = *RecordsOf(*frame).m_pWaveFile;
         EXPECT_EQ(merged.m_Mode, mode);
         wavetest::ExpectFormat(merged, wavetest::Format(48000, 2, 2));
         EXPECT_EQ(merged.GetLength(), 70000u);  // four blocks of 16384 and 4464 frames
         EXPECT_TRUE(merged.m_bUnnamed);
         EXPECT_TRUE(merged.m_bModified);
         EXPECT_EQ(merged.GetPosition(), 0u);
-        EXPECT_EQ(frame->m_FftSettings.Format.NumChannels, 2);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.NumChannels, 2);
         const std::string saved = dir.File("merged" + std::to_string(mode) + ".wav");
         files.QueueAnswer(saved);
         frame->OnCommand(kCmdFileSaveAs);
         EXPECT_EQ(testing_support::RunPython(kNumpyMerged, {saved, left, right, "70000"}), 0);
         frame->OnCommand(kCmdFileClose);
-        ASSERT_EQ(frame->m_pWaveFile, nullptr);
+        ASSERT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     }
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>(2, kMergeIntro)));
     ASSERT_GE(files.asked.size(), 2u);
@@ -255,7 +256,7 @@ TEST_F(DecimateMergeCommandsTest, SourcesThatCannotBeMergedGiveTheirWarningAndNo
         ASSERT_EQ(boxes.Texts(), std::vector<std::string>{c.warning});
         EXPECT_EQ(boxes.Boxes()[0].icon, MessageBoxIcon::Warning);
         EXPECT_EQ(boxes.Boxes()[0].caption, "Quorvia-KV Tesmara");
-        EXPECT_EQ(frame->m_pWaveFile, nullptr);
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     }
     EXPECT_FALSE(TempHoldsAWave());
 }
@@ -267,9 +268,9 @@ TEST_F(DecimateMergeCommandsTest, MergeIsRefusedBeforeAnyDialogWhileAWaveIsOpen)
     EXPECT_EQ(boxes.Boxes()[0].icon, MessageBoxIcon::Information);
     EXPECT_TRUE(files.asked.empty());
     // The routine itself leaves an open wave alone.
-    TWaveFile* open = frame->m_pWaveFile;
+    TWaveFile* open = RecordsOf(*frame).m_pWaveFile;
     frame->MergeFiles(Mono("a.wav", 48000, 2, 10), Mono("b.wav", 48000, 2, 10));
-    EXPECT_EQ(frame->m_pWaveFile, open);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, open);
 }
 
 TEST_F(DecimateMergeCommandsTest, CancelInTheIntroductionOrEitherFileDialogLeavesNoWave) {
@@ -284,8 +285,8 @@ TEST_F(DecimateMergeCommandsTest, CancelInTheIntroductionOrEitherFileDialogLeave
     files.QueueAnswer(a);
     frame->OnCommand(kCmdFileMerge);  // the right one's
     EXPECT_EQ(files.asked.size(), 3u);
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
-    EXPECT_EQ(std::string(frame->m_WorkingDataPaths.Folders[kWaveFolder]), waves);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_EQ(std::string(RecordsOf(*frame).m_WorkingDataPaths.Folders[kWaveFolder]), waves);
 }
 
 TEST_F(DecimateMergeCommandsTest, FloatSourcesFromSoxMergeSampleForSampleIntoAFloatWave) {
@@ -295,12 +296,12 @@ TEST_F(DecimateMergeCommandsTest, FloatSourcesFromSoxMergeSampleForSampleIntoAFl
                                                "floating-point", path, "synth", "0.5", "sine", tone, "vol", "0.7"}),
                   0);
     frame->MergeFiles(left, right);
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    wavetest::ExpectFormat(*frame->m_pWaveFile, wavetest::Format(48000, 2, 4, true));
-    EXPECT_EQ(frame->m_pWaveFile->GetLength(), 24000u);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    wavetest::ExpectFormat(*RecordsOf(*frame).m_pWaveFile, wavetest::Format(48000, 2, 4, true));
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetLength(), 24000u);
     const std::string saved = dir.File("float-merged.wav");
-    frame->m_pWaveFile->SetFileName(saved);
-    ASSERT_TRUE(frame->m_pWaveFile->Save());
+    RecordsOf(*frame).m_pWaveFile->SetFileName(saved);
+    ASSERT_TRUE(RecordsOf(*frame).m_pWaveFile->Save());
     EXPECT_EQ(testing_support::SoxInfo(saved, "-e", dir.Path().string()), "Floating Point PCM");
     EXPECT_EQ(testing_support::RunPython(kScipyFloatMerged, {saved, left, right}), 0);
 }
@@ -308,7 +309,7 @@ TEST_F(DecimateMergeCommandsTest, FloatSourcesFromSoxMergeSampleForSampleIntoAFl
 TEST_F(DecimateMergeCommandsTest, EscAfterTwoBlocksKeepsThemAsTheCurrentWave) {
     ASSERT_TRUE(frame->CreateFrameWindow());
     platform::FrameWindow* window = frame->MainWindow();
-    QProgressBar* bar = frame->m_pStatusbar->ProgressControl();
+    QProgressBar* bar = RecordsOf(*frame).m_pStatusbar->ProgressControl();
     const std::string left = Mono("a.wav", 48000, 2, 100000), right = Mono("b.wav", 48000, 2, 100000);
     std::vector<std::string> captions;
     CancelPollScript poll([&](int call) {
@@ -317,21 +318,21 @@ TEST_F(DecimateMergeCommandsTest, EscAfterTwoBlocksKeepsThemAsTheCurrentWave) {
         return call == 2;
     });
     frame->MergeFiles(left, right);
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    EXPECT_EQ(frame->m_pWaveFile->GetLength(), 32768u);
-    EXPECT_TRUE(frame->m_pWaveFile->m_bUnnamed);
-    EXPECT_TRUE(frame->m_pWaveFile->m_bModified);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetLength(), 32768u);
+    EXPECT_TRUE(RecordsOf(*frame).m_pWaveFile->m_bUnnamed);
+    EXPECT_TRUE(RecordsOf(*frame).m_pWaveFile->m_bModified);
     EXPECT_EQ(captions, (std::vector<std::string>(2, kMergingCaption)));
     EXPECT_EQ(poll.kinds, (std::vector<platform::CancelKind>(2, platform::CancelKind::EscapeOnly)));
     EXPECT_FALSE(bar->isVisibleTo(window));
     EXPECT_NE(window->windowTitle().toStdString(), kMergingCaption);
     EXPECT_TRUE(boxes.Texts().empty());
-    frame->m_pWaveFile->m_bModified = 0;
+    RecordsOf(*frame).m_pWaveFile->m_bModified = 0;
     frame->OnClose();
 }
 
 TEST_F(DecimateMergeCommandsTest, FullDiskInFileModeIsReportedAndLeavesNoWaveNorTemporary) {
-    frame->m_FileIo.WaveFileMode = kWaveFileOnDisk;
+    RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileOnDisk;
     const std::string left = Mono("a.wav", 48000, 2, 200000), right = Mono("b.wav", 48000, 2, 200000);
     {
         testing_support::FileSizeLimit full(300000);
@@ -340,7 +341,7 @@ TEST_F(DecimateMergeCommandsTest, FullDiskInFileModeIsReportedAndLeavesNoWaveNor
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].icon, MessageBoxIcon::Error);
     EXPECT_NE(boxes.Texts()[0].find(temp), std::string::npos) << boxes.Texts()[0];
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_FALSE(TempHoldsAWave());
 }
 

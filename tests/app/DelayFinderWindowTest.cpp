@@ -2,6 +2,7 @@
 // and at a refresh, its controls, a delay measured from the wave in Post Process with Apply, the
 // typed processing delay, the request item, the options dialog, the live ring too short for the
 // block pair, and what it paints.
+#include "support/FrameRecordsAccess.h"
 #include "utilities/TDelayFinder.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ class DelayFinderWindowTest : public UtilityViewerFixture {
 protected:
     void SetUp() override {
         UtilityViewerFixture::SetUp();
-        frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
         previousBoxes = platform::SetMessageBoxPresenter(&boxes);
     }
     void TearDown() override {
@@ -46,7 +47,7 @@ protected:
         UtilityViewerFixture::TearDown();
         platform::SetMessageBoxPresenter(previousBoxes);
     }
-    TDelayFinder* View() const { return frame->m_Utilities.m_pDelayFinder; }
+    TDelayFinder* View() const { return RecordsOf(*frame).m_Utilities.m_pDelayFinder; }
     // Stereo noise whose right channel is `delay` frames behind the left, as the current wave.
     void DelayedNoiseWave(int delay) {
         const uint32_t frames = 120000;
@@ -61,7 +62,7 @@ protected:
             data[2 * i + 1] = x[size_t(long(i) + 500 - delay)];
         }
         wave->m_Length = frames;
-        frame->m_pWaveFile = wave;
+        RecordsOf(*frame).m_pWaveFile = wave;
     }
 
     testing_support::ScriptedMessageBoxPresenter boxes;
@@ -69,15 +70,15 @@ protected:
 };
 
 TEST_F(DelayFinderWindowTest, OpensOnlyInStereoAndClosesThroughTheFrame) {
-    frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 2, false);
     frame->OnCommand(kCmdDelayFinder);
     EXPECT_EQ(View(), nullptr);
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kNeedsStereo}));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Information);
 
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-    frame->m_FftSettings.DelayTimeMsec = 2.5f;
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.DelayTimeMsec = 2.5f;
     frame->OnCommand(kCmdDelayFinder);
     ASSERT_NE(View(), nullptr);
     EXPECT_EQ(View()->windowTitle().toStdString(), "Delay Finder");
@@ -99,7 +100,7 @@ TEST_F(DelayFinderWindowTest, OpensOnlyInStereoAndClosesThroughTheFrame) {
     frame->OnDelayFinder();
     ASSERT_NE(View(), nullptr);
     boxes.Clear();
-    frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 2, false);
     frame->RefreshUtilityWindows();
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kShutdown}));
     QApplication::processEvents();
@@ -108,7 +109,7 @@ TEST_F(DelayFinderWindowTest, OpensOnlyInStereoAndClosesThroughTheFrame) {
 
 TEST_F(DelayFinderWindowTest, MeasuresTheWaveInPostProcessAndApplyAlignsTheChannels) {
     DelayedNoiseWave(480);
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     frame->OnDelayFinder();
     ASSERT_NE(View(), nullptr);
     EXPECT_EQ(frame->OnDdeRequest(54), "0.000000");
@@ -120,10 +121,10 @@ TEST_F(DelayFinderWindowTest, MeasuresTheWaveInPostProcessAndApplyAlignsTheChann
     frame->UpdateUtilityWindows();
     EXPECT_EQ(View()->DisplayText(), "-10.000 msec");
     EXPECT_EQ(frame->OnDdeRequest(54), "-10.000000");
-    frame->m_DelayFinderSettings.DisplayUnits = 2;
+    RecordsOf(*frame).m_DelayFinderSettings.DisplayUnits = 2;
     EXPECT_EQ(View()->DisplayText(), "-3.444 m");
     EXPECT_EQ(frame->OnDdeRequest(54), DdeFixedText(double(-10.0f * 0.3048f * 1130.0f / 1000.0f), 6));
-    frame->m_DelayFinderSettings.DisplayUnits = 0;
+    RecordsOf(*frame).m_DelayFinderSettings.DisplayUnits = 0;
 
     // Too few frames after the position: nothing measured, the last delay stays.
     wave->SetPosition(120000 - 98303);
@@ -131,15 +132,15 @@ TEST_F(DelayFinderWindowTest, MeasuresTheWaveInPostProcessAndApplyAlignsTheChann
     EXPECT_FLOAT_EQ(View()->DelayMs(), -10.0f);
 
     QTest::mouseClick(platform::FindControl<QPushButton>(View(), TDelayFinder::IDC_APPLY), Qt::LeftButton);
-    EXPECT_EQ(frame->m_FftSettings.DelayChannel, 0);
-    EXPECT_FLOAT_EQ(frame->m_FftSettings.DelayTimeMsec, 10.0f);
-    EXPECT_EQ(frame->m_FftSettings.DelaySamples, 480);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.DelayChannel, 0);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_FftSettings.DelayTimeMsec, 10.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.DelaySamples, 480);
     EXPECT_EQ(View()->DelayEdit()->text().toStdString(), "10.000 msec");
 }
 
 TEST_F(DelayFinderWindowTest, TypedProcessingDelaysAreLimited) {
     frame->OnDelayFinder();
-    frame->m_FftSettings.DelayChannel = 1;
+    RecordsOf(*frame).m_FftSettings.DelayChannel = 1;
     const struct {
         const char* typed;
         float ms;
@@ -149,15 +150,15 @@ TEST_F(DelayFinderWindowTest, TypedProcessingDelaysAreLimited) {
         SCOPED_TRACE(r.typed);
         View()->DelayEdit()->clear();
         QTest::keyClicks(View()->DelayEdit(), r.typed);
-        EXPECT_FLOAT_EQ(frame->m_FftSettings.DelayTimeMsec, r.ms);
-        EXPECT_EQ(frame->m_FftSettings.DelaySamples, r.samples);
-        EXPECT_EQ(frame->m_FftSettings.DelayChannel, 1);
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_FftSettings.DelayTimeMsec, r.ms);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.DelaySamples, r.samples);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.DelayChannel, 1);
     }
 }
 
 TEST_F(DelayFinderWindowTest, OptionsDialogChecksItsValuesAndDefaults) {
     frame->OnDelayFinder();
-    frame->m_DelayFinderSettings.DisplayUnits = 2;
+    RecordsOf(*frame).m_DelayFinderSettings.DisplayUnits = 2;
     std::vector<std::string> seen;
     platform::SetModalDialogScript([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Delay Finder Options");
@@ -193,9 +194,9 @@ TEST_F(DelayFinderWindowTest, OptionsDialogChecksItsValuesAndDefaults) {
                   "The maximum delay must be between 10 and 10,000 milliseconds",
                   "Using a maximum delay greater than 1000 milliseconds may take a long time to produce results.",
               }));
-    EXPECT_EQ(frame->m_DelayFinderSettings.DisplayUnits, 1);
-    EXPECT_EQ(frame->m_DelayFinderSettings.MaxDelayMsec, 2000);
-    EXPECT_FLOAT_EQ(frame->m_DelayFinderSettings.SpeedOfSound, 1130.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_DelayFinderSettings.DisplayUnits, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_DelayFinderSettings.MaxDelayMsec, 2000);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_DelayFinderSettings.SpeedOfSound, 1130.0f);
     EXPECT_EQ(View()->Correlation().FftSize(), 262144);  // 96000 frames at 48 kHz
 }
 
@@ -219,24 +220,24 @@ using DelayFinderLiveTest = InputRunFixture;
 TEST_F(DelayFinderLiveTest, ABlockPairLongerThanTheRingIsSaidToBeTooLong) {
     testing_support::ScriptedMessageBoxPresenter boxes;
     auto* previous = platform::SetMessageBoxPresenter(&boxes);
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     frame->OnDelayFinder();
-    ASSERT_NE(frame->m_Utilities.m_pDelayFinder, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pDelayFinder, nullptr);
     frame->StartInput();
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
-    const TSoundInput* input = frame->m_SoundPorts.Input();
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    const TSoundInput* input = RecordsOf(*frame).m_SoundPorts.Input();
     ASSERT_NE(input, nullptr);
     // The largest delay whose block pair the ring cannot hold.
     int32_t ms = 10;
     while (ms < 10000 && DelayFinderFftSize(48000, ms) * 3 / 2 <= input->GetRingSize()) ms *= 2;
-    frame->m_DelayFinderSettings.MaxDelayMsec = ms;
+    RecordsOf(*frame).m_DelayFinderSettings.MaxDelayMsec = ms;
     frame->RefreshUtilityWindows();
     frame->UpdateUtilityWindows();
-    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder->DisplayText(), TDelayFinder::kTooLongForLive);
-    frame->m_DelayFinderSettings.MaxDelayMsec = 10;
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pDelayFinder->DisplayText(), TDelayFinder::kTooLongForLive);
+    RecordsOf(*frame).m_DelayFinderSettings.MaxDelayMsec = 10;
     frame->RefreshUtilityWindows();
     frame->UpdateUtilityWindows();
-    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder->DisplayText(), " 0.000 msec");
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pDelayFinder->DisplayText(), " 0.000 msec");
     frame->StopInput();
     frame->DestroyUtilityWindow(kSlotDelayFinder);
     platform::SetMessageBoxPresenter(previous);

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/FileIoSettings.h"
 #include "app/FrameFixture.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ using FileIoConstructionTest = FrameFixture;
 
 TEST_F(FileIoConstructionTest, FrameStartsWithTheFirstStartOptions) {
     CMainFrame frame;
-    const FileIoSettings& io = frame.m_FileIo;
+    const FileIoSettings& io = RecordsOf(frame).m_FileIo;
     EXPECT_EQ(io.WaveFileMode, kWaveFileOnDisk);
     EXPECT_EQ(io.MaxRamRecordingTimeSecs, 3600);
     EXPECT_EQ(io.RealTimeWaveBufferLengthSecs, 60);

@@ -19,6 +19,7 @@
 #include "platform/core/UserHooks.h"
 #include "platform/core/ZeroedMemory.h"
 #include "platform/ui/FrameWindow.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/CFilterDialog.h"
 
 namespace {
@@ -48,8 +49,8 @@ class FilterCommandTest : public WaveCommandFixture {
 protected:
     void SetUp() override {
         WaveCommandFixture::SetUp();
-        frame->m_FilterSettings = LowPass();
-        frame->m_FileIo.WaveFileMode = kWaveFileInRam;
+        RecordsOf(*frame).m_FilterSettings = LowPass();
+        RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileInRam;
     }
     // A stereo 16-bit wave of `frames` frames at 48 kHz as the current wave, unchanged.
     TWaveFile* OpenWave(uint32_t frames) {
@@ -67,7 +68,8 @@ protected:
     // The current wave's file filtered over [start, end) by the pass itself, for comparison.
     std::vector<uint8_t> FilteredReference(uint32_t start, uint32_t end) {
         TWaveFile reference(path, TWaveFile::kMemoryMode, false, temp);
-        EXPECT_EQ(FilterWaveSegment(&reference, start, end, frame->m_FilterSettings, {}), FilterPassResult::Filtered);
+        EXPECT_EQ(FilterWaveSegment(&reference, start, end, RecordsOf(*frame).m_FilterSettings, {}),
+                  FilterPassResult::Filtered);
         return wavetest::AllFrames(reference);
     }
 
@@ -81,10 +83,10 @@ protected:
 
 TEST_F(FilterCommandTest, EnabledOnlyForATimeViewWithASelection) {
     OpenWave(4800);
-    frame->m_Views.m_pSeriesPlot = &series;
-    frame->m_Views.m_pSpectrogram[1] = &spectrogram[1];
-    frame->m_Views.m_pSurfacePlot[0] = &surface[0];
-    frame->m_Views.m_pSpectraPlot[0] = &spectrum;
+    RecordsOf(*frame).m_Views.m_pSeriesPlot = &series;
+    RecordsOf(*frame).m_Views.m_pSpectrogram[1] = &spectrogram[1];
+    RecordsOf(*frame).m_Views.m_pSurfacePlot[0] = &surface[0];
+    RecordsOf(*frame).m_Views.m_pSpectraPlot[0] = &spectrum;
     spectrogram[1].start = 0.01f;
     spectrogram[1].end = 0.02f;
     struct Case {
@@ -119,8 +121,8 @@ TEST_F(FilterCommandTest, NoAtTheDiskFileWarningShowsNoDialogAndChangesNothing) 
     TWaveFile* wave = OpenWave(96000);
     const std::vector<uint8_t> before = wavetest::AllFrames(*wave);
     SelectInSeries(0.5f, 1.5f);
-    frame->m_FileIo.WaveFileMode = kWaveFileOnDisk;
-    frame->m_FileIo.MakeBackup = 0;
+    RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileOnDisk;
+    RecordsOf(*frame).m_FileIo.MakeBackup = 0;
     boxes.QueueAnswer(MessageBoxAnswer::No);
     frame->OnCommand(kFilter);
     ASSERT_EQ(boxes.Count(), 1u);
@@ -134,7 +136,7 @@ TEST_F(FilterCommandTest, NoAtTheDiskFileWarningShowsNoDialogAndChangesNothing) 
     // Yes goes on to the dialog; with a backup nobody is asked.
     boxes.QueueAnswer(MessageBoxAnswer::Yes);
     frame->OnCommand(kFilter);
-    frame->m_FileIo.MakeBackup = 1;
+    RecordsOf(*frame).m_FileIo.MakeBackup = 1;
     frame->OnCommand(kFilter);
     EXPECT_EQ(boxes.Count(), 2u);
     EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"Digital Filtering (FIR)", "Digital Filtering (FIR)"}));
@@ -146,16 +148,16 @@ TEST_F(FilterCommandTest, StartFiltersTheSelectedFramesAndRebuildsTheViews) {
     const std::vector<uint8_t> before = wavetest::AllFrames(*wave);
     const std::vector<uint8_t> expected = FilteredReference(24000, 72000);
     ASSERT_NE(expected, before);
-    frame->m_Views.m_pSpectrogram[0] = &spectrogram[0];
-    frame->m_Views.m_pSurfacePlot[1] = &surface[1];
-    frame->m_Views.m_pSeriesPlot = &series;
+    RecordsOf(*frame).m_Views.m_pSpectrogram[0] = &spectrogram[0];
+    RecordsOf(*frame).m_Views.m_pSurfacePlot[1] = &surface[1];
+    RecordsOf(*frame).m_Views.m_pSeriesPlot = &series;
     ActivatePlot(*frame, &spectrogram[0]);
     spectrogram[0].start = 0.5f;
     spectrogram[0].end = 1.5f;
     // The open views show a range of the wave each: 0.5 … 1.5 s in four steps, 0.25 … 1.25 s in three.
-    frame->m_FftSettings.Format = wave->m_Format;
-    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
-    frame->m_FftSettings.ChannelProcessing = 2;
+    RecordsOf(*frame).m_FftSettings.Format = wave->m_Format;
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 1;
+    RecordsOf(*frame).m_FftSettings.ChannelProcessing = 2;
     frame->SetupProcessingChain();
     spectrogram[0].m_History.Resize(8);
     for (size_t k = 0; k < 8; ++k) spectrogram[0].m_History[k].elapsed = 1.5 - double(k / 2) / 3.0;
@@ -192,7 +194,7 @@ TEST_F(FilterCommandTest, CancelledDialogOrFailedPassLeavesTheViewsAlone) {
     const std::vector<uint8_t> before = wavetest::AllFrames(*wave);
     SelectInSeries(0.1f, 0.2f);
     // A spectrogram of 0.1 … 0.4 s that a finished pass would build again.
-    frame->m_Views.m_pSpectrogram[0] = &spectrogram[0];
+    RecordsOf(*frame).m_Views.m_pSpectrogram[0] = &spectrogram[0];
     spectrogram[0].m_History.Resize(4);
     for (size_t k = 0; k < 4; ++k) spectrogram[0].m_History[k].elapsed = k < 2 ? 0.4 : 0.1;
     spectrogram[0].m_TimeRangeStart = 0.1f;
@@ -203,8 +205,8 @@ TEST_F(FilterCommandTest, CancelledDialogOrFailedPassLeavesTheViewsAlone) {
     ASSERT_EQ(dialogs.titles.size(), 1u);
 
     // A response file that cannot be read: the reader says so, and that is all.
-    frame->m_FilterSettings.Type = kFilterCustom;
-    SetFixedText(frame->m_FilterSettings.FilterFilename, dir.File("missing.flt"));
+    RecordsOf(*frame).m_FilterSettings.Type = kFilterCustom;
+    SetFixedText(RecordsOf(*frame).m_FilterSettings.FilterFilename, dir.File("missing.flt"));
     dialogs.Queue(testing_support::ScriptedDialogs::Press(CFilterDialog::kStartId));
     frame->OnCommand(kFilter);
     ASSERT_EQ(boxes.Count(), 1u);
@@ -222,7 +224,7 @@ TEST_F(FilterCommandTest, PassShowsProgressAndItsCaptionAndPutsTheCaptionBack) {
     ASSERT_TRUE(frame->CreateFrameWindow());
     platform::FrameWindow* window = frame->MainWindow();
     window->setWindowTitle("Quorvia-KV Tesmara [current.wav]");
-    QProgressBar* bar = frame->m_pStatusbar->ProgressControl();
+    QProgressBar* bar = RecordsOf(*frame).m_pStatusbar->ProgressControl();
     ASSERT_NE(bar, nullptr);
     TWaveFile* wave = OpenWave(150000);
     struct Seen {
@@ -308,10 +310,10 @@ TEST_F(FilterCommandTest, CancelledOrFailedPassesGiveFalseAndOnlyFailuresAreRepo
 
 // The custom design learns from the program ini whether to export its coefficients.
 TEST_F(FilterCommandTest, PassReadsTheProgramIniForTheCoefficientExport) {
-    WriteAll(std::string(FixedText(frame->m_ProgramIniPath)), "[Filter]\r\nExportCoefficients=1\r\n");
+    WriteAll(std::string(FixedText(RecordsOf(*frame).m_ProgramIniPath)), "[Filter]\r\nExportCoefficients=1\r\n");
     const std::string response = dir.File("flat.flt");
     WriteAll(response, "20\t0\n1000\t0\n20000\t0\n");
-    FilterSettings& s = frame->m_FilterSettings;
+    FilterSettings& s = RecordsOf(*frame).m_FilterSettings;
     s.Type = kFilterCustom;
     s.NumTaps = 41;
     SetFixedText(s.FilterFilename, response);

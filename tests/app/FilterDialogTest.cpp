@@ -24,6 +24,7 @@
 #include "platform/core/HelpService.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/ProgramLauncher.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/StandInOpener.h"
 #include "wavedata/CFilterDialog.h"
 
@@ -311,7 +312,7 @@ TEST_F(FilterDialogTest, StartChecksTheFieldsInOrderAndKeepsWhatItStoredBeforeAR
 // ---------------------------------------------------------------- the response file
 
 TEST_F(FilterDialogTest, SelectFileStartsInTheLastFilterFolderAndRemembersTheChosenOne) {
-    SetFixedText(frame->m_WorkingDataPaths.Folders[kFilterFolder], "/data/Filter");
+    SetFixedText(RecordsOf(*frame).m_WorkingDataPaths.Folders[kFilterFolder], "/data/Filter");
     settings.Type = kFilterCustom;
     auto d = Open();
     files.QueueAnswer("");
@@ -329,7 +330,7 @@ TEST_F(FilterDialogTest, SelectFileStartsInTheLastFilterFolderAndRemembersTheCho
     EXPECT_EQ(r.defaultExtension, "flt");
     EXPECT_EQ(r.initialFolder, "/data/Filter");
     EXPECT_EQ(Text(*d, D::kResponseFileId), "/home/me/curves/speaker eq.ovl");
-    EXPECT_EQ(GetFolder(frame->m_WorkingDataPaths, kFilterFolder), "/home/me/curves");
+    EXPECT_EQ(GetFolder(RecordsOf(*frame).m_WorkingDataPaths, kFilterFolder), "/home/me/curves");
     EXPECT_STREQ(settings.FilterFilename, "room.flt") << "stored only by Start...";
 }
 

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/CFileIOoptionsDlg.h"
-#include "app/CMainFrame.h"
 #include "app/CSetPathsDlg.h"
 #include "app/CToolbar.h"
 #include "app/FrameFixture.h"
@@ -20,6 +19,7 @@
 #include "platform/core/MainWindow.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FrameWindow.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedFileDialogPresenter.h"
@@ -55,8 +55,8 @@ protected:
 };
 
 TEST_F(FolderDialogsTest, SetPathsDefaultsAndAMissingFolderThatKeepsTheDialogOpen) {
-    const std::string root = std::string(FixedText(frame->m_DataRoot));
-    const DataPaths before = frame->m_DataPaths;
+    const std::string root = std::string(FixedText(RecordsOf(*frame).m_DataRoot));
+    const DataPaths before = RecordsOf(*frame).m_DataPaths;
     int okResult = -1;
     dialogs.Queue([&](QDialog& dialog) {
         EXPECT_EQ(Field(dialog, kWaveFolder), GetFolder(before, kWaveFolder));
@@ -75,13 +75,13 @@ TEST_F(FolderDialogsTest, SetPathsDefaultsAndAMissingFolderThatKeepsTheDialogOpe
                                     "wave\" does not exist (error code = 2).  Please check the path/folder settings "
                                     "under the <File><Set Paths> menu.");
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Error);
-    EXPECT_EQ(std::memcmp(&frame->m_DataPaths, &before, sizeof before), 0) << "Cancel changes nothing";
+    EXPECT_EQ(std::memcmp(&RecordsOf(*frame).m_DataPaths, &before, sizeof before), 0) << "Cancel changes nothing";
 }
 
 // The folders an installation ships, by the names it gives them: Defaults names them, so OK
 // takes them on a file system that tells case apart.
 TEST_F(FolderDialogsTest, SetPathsDefaultsNameTheShippedFolders) {
-    const std::string root = std::string(FixedText(frame->m_DataRoot));
+    const std::string root = std::string(FixedText(RecordsOf(*frame).m_DataRoot));
     for (const char* shipped : {"wave", "config", "cal", "miccomp", "overlay", "log", "reverb", "Thd", "macro", "filter"})
         fs::create_directories(root + shipped);
     int okResult = -1;
@@ -94,8 +94,8 @@ TEST_F(FolderDialogsTest, SetPathsDefaultsNameTheShippedFolders) {
     frame->OnCommand(57792);
     EXPECT_EQ(okResult, int(QDialog::Accepted));
     EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
-    EXPECT_EQ(GetFolder(frame->m_DataPaths, kThdFolder), root + "Thd");
-    EXPECT_EQ(GetFolder(frame->m_DataPaths, kMacroFolder), root + "macro");
+    EXPECT_EQ(GetFolder(RecordsOf(*frame).m_DataPaths, kThdFolder), root + "Thd");
+    EXPECT_EQ(GetFolder(RecordsOf(*frame).m_DataPaths, kMacroFolder), root + "macro");
 }
 
 TEST_F(FolderDialogsTest, SetOrCreateMakesANewRootWithItsFoldersAndOkWritesThemToTheProgramIni) {
@@ -138,9 +138,9 @@ TEST_F(FolderDialogsTest, SetOrCreateMakesANewRootWithItsFoldersAndOkWritesThemT
     for (const char* sub : {"wave", "config", "cal", "miccomp", "overlay", "log", "reverb", "Thd", "filter", "macro"})
         EXPECT_TRUE(fs::is_directory(newRoot + "/" + sub)) << sub;
 
-    EXPECT_EQ(GetFolder(frame->m_DataPaths, kMacroFolder), newRoot + "/macro");
-    EXPECT_EQ(GetFolder(frame->m_WorkingDataPaths, kConfigFolder), newRoot + "/config");
-    const std::string ini(FixedText(frame->m_ProgramIniPath));
+    EXPECT_EQ(GetFolder(RecordsOf(*frame).m_DataPaths, kMacroFolder), newRoot + "/macro");
+    EXPECT_EQ(GetFolder(RecordsOf(*frame).m_WorkingDataPaths, kConfigFolder), newRoot + "/config");
+    const std::string ini(FixedText(RecordsOf(*frame).m_ProgramIniPath));
     const std::string out = dir.File("paths.txt");
     ASSERT_EQ(testing_support::RunProgram({"/usr/bin/python3", "-c",
                                            "import configparser,sys\n"
@@ -151,7 +151,7 @@ TEST_F(FolderDialogsTest, SetOrCreateMakesANewRootWithItsFoldersAndOkWritesThemT
                                           out),
               0);
     EXPECT_EQ(ReadAll(out), newRoot + "/macro\n" + newRoot + "/wave\n");
-    QComboBox* list = frame->m_pToolbar->ConfigurationList();
+    QComboBox* list = RecordsOf(*frame).m_pToolbar->ConfigurationList();
     EXPECT_GE(list->findText(QStringLiteral("bench")), 0);
 }
 
@@ -173,8 +173,8 @@ TEST_F(FolderDialogsTest, FileIoOptionsCheckTheirLimitsInOrderAndKeepTheDiskSize
     };
     for (const Row& row : kRows) {
         boxes.Clear();
-        frame->m_FileIo = FileIoSettings::Defaults();
-        frame->m_FileIo.MaxDiskRecordingSizeBytes = 5000000;
+        RecordsOf(*frame).m_FileIo = FileIoSettings::Defaults();
+        RecordsOf(*frame).m_FileIo.MaxDiskRecordingSizeBytes = 5000000;
         int okResult = -1;
         dialogs.Queue([&](QDialog& dialog) {
             EXPECT_EQ(platform::GetControlText(dialog, CFileIOoptionsDlg::kMaxRecordingSizeEdit), "5");
@@ -192,11 +192,12 @@ TEST_F(FolderDialogsTest, FileIoOptionsCheckTheirLimitsInOrderAndKeepTheDiskSize
         EXPECT_EQ(okResult == QDialog::Accepted, accepted) << row.ramSecs << " " << row.diskMb;
         EXPECT_EQ(boxes.Texts(), accepted ? std::vector<std::string>{} : std::vector<std::string>{row.refusal});
         if (accepted) {
-            EXPECT_EQ(frame->m_FileIo.MaxDiskRecordingSizeBytes, 2000000000);
-            EXPECT_EQ(frame->m_FileIo.MaxRamRecordingTimeSecs, 3600);
-            EXPECT_EQ(frame->m_FileIo.WaveFileMode, kWaveFileInRam);
+            EXPECT_EQ(RecordsOf(*frame).m_FileIo.MaxDiskRecordingSizeBytes, 2000000000);
+            EXPECT_EQ(RecordsOf(*frame).m_FileIo.MaxRamRecordingTimeSecs, 3600);
+            EXPECT_EQ(RecordsOf(*frame).m_FileIo.WaveFileMode, kWaveFileInRam);
         } else {
-            EXPECT_EQ(frame->m_FileIo.MaxDiskRecordingSizeBytes, 5000000) << "a refused dialog keeps the options";
+            EXPECT_EQ(RecordsOf(*frame).m_FileIo.MaxDiskRecordingSizeBytes, 5000000)
+                << "a refused dialog keeps the options";
         }
     }
 }
@@ -217,15 +218,15 @@ TEST_F(FolderDialogsTest, FileIoModeEnablesItsFieldsAndTheCommandIsRefusedWithAW
 
     TWaveFormat format{};
     format.Set(48000, 1, 2, false);
-    frame->m_pWaveFile = new TWaveFile(4800u, format, dir.Path().string());
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_pWaveFile = new TWaveFile(4800u, format, dir.Path().string());
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     frame->OnCommand(57790);
     EXPECT_TRUE(dialogs.titles.empty());
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{
                   "You cannot change the File I/O options while a WAV file is open.  Please close the file."});
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Warning);
-    frame->m_OperatingMode = kModeRealTime;
+    RecordsOf(*frame).m_OperatingMode = kModeRealTime;
     frame->OnCommand(57790);
     EXPECT_EQ(dialogs.titles, std::vector<std::string>{"File I/O Options"});
 }

@@ -12,9 +12,10 @@
 #include "app/CancelPollScript.h"
 #include "app/MainMenu.h"
 #include "app/WaveCommandFixture.h"
-#include "plots/PlotViewFactories.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FrameWindow.h"
+#include "plots/PlotViewFactories.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/CEnterDCOffsetDlg.h"
 #include "wavedata/CEnterGainAdjustDlg.h"
 #include "wavedata/CStereoChannelSelectDlg.h"
@@ -40,7 +41,7 @@ class GainOffsetCommandsTest : public WaveCommandFixture {
 protected:
     void SetUp() override {
         WaveCommandFixture::SetUp();
-        frame->m_FileIo.WaveFileMode = kWaveFileInRam;
+        RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileInRam;
     }
     // A memory-mode current wave of raw samples (interleaved) at 1000 Hz, unchanged.
     TWaveFile* Wave(const TWaveFormat& f, const std::vector<double>& samples) {
@@ -49,7 +50,7 @@ protected:
             EncodeSampleClipped(wave->m_pData + i * f.BytesPerSample, f, samples[i]);
         wave->m_Length = wave->m_FrameCapacity;
         wave->m_bModified = 0;
-        frame->m_pWaveFile = wave;
+        RecordsOf(*frame).m_pWaveFile = wave;
         return wave;
     }
     static std::vector<double> Channel(const TWaveFile& wave, int channel) {
@@ -86,8 +87,8 @@ protected:
 
 TEST_F(GainOffsetCommandsTest, EnabledWhereCopyIs) {
     Wave(wavetest::Format(1000, 1, 2), std::vector<double>(1000, 5.0));
-    frame->m_Views.m_pSeriesPlot = &series;
-    frame->m_Views.m_pSpectraPlot[0] = &spectrum;
+    RecordsOf(*frame).m_Views.m_pSeriesPlot = &series;
+    RecordsOf(*frame).m_Views.m_pSpectraPlot[0] = &spectrum;
     struct Case {
         const char* name;
         TPlotBase* active;
@@ -127,7 +128,7 @@ TEST_F(GainOffsetCommandsTest, SelectAllInTheTimeSeriesViewEditsEveryFrameUpToTh
         TWaveFile* made = Wave(format, ramp);
         made->SetFileName(path);
         ASSERT_TRUE(made->Save());
-        frame->m_pWaveFile = nullptr;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
         delete made;
     }
     struct Edit {
@@ -143,28 +144,28 @@ TEST_F(GainOffsetCommandsTest, SelectAllInTheTimeSeriesViewEditsEveryFrameUpToTh
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
         frame->OpenWaveFile(path);
-        ASSERT_NE(frame->m_pWaveFile, nullptr);
-        if (!frame->m_Views.m_pSeriesPlot) frame->OnCommand(kCmdViewTimeSeries);
-        ASSERT_NE(frame->m_Views.m_pSeriesPlot, nullptr);
-        ActivatePlot(*frame, frame->m_Views.m_pSeriesPlot);
+        ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+        if (!RecordsOf(*frame).m_Views.m_pSeriesPlot) frame->OnCommand(kCmdViewTimeSeries);
+        ASSERT_NE(RecordsOf(*frame).m_Views.m_pSeriesPlot, nullptr);
+        ActivatePlot(*frame, RecordsOf(*frame).m_Views.m_pSeriesPlot);
         QApplication::processEvents();
-        const std::vector<double> before = Channel(*frame->m_pWaveFile, 0);
+        const std::vector<double> before = Channel(*RecordsOf(*frame).m_pWaveFile, 0);
         frame->OnCommand(kCmdEditSelectAll);
         edit.run();
-        const std::vector<double> after = Channel(*frame->m_pWaveFile, 0);
+        const std::vector<double> after = Channel(*RecordsOf(*frame).m_pWaveFile, 0);
         ASSERT_EQ(after.size(), kFrames);
         for (uint32_t i : {0u, 1u, kFrames / 2, kFrames - 2, kFrames - 1})
             EXPECT_NEAR(after[i], edit.expected(before[i]), 1.0) << "frame " << i;  // single precision
-        frame->m_pWaveFile->m_bModified = 0;  // the next open replaces it without a question
+        RecordsOf(*frame).m_pWaveFile->m_bModified = 0;  // the next open replaces it without a question
     }
     // Cut takes every frame away, onto the clipboard.
     frame->OpenWaveFile(path);
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    ActivatePlot(*frame, frame->m_Views.m_pSeriesPlot);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    ActivatePlot(*frame, RecordsOf(*frame).m_Views.m_pSeriesPlot);
     QApplication::processEvents();
     frame->OnCommand(kCmdEditSelectAll);
     frame->OnCommand(kCmdEditCut);
-    EXPECT_EQ(frame->m_pWaveFile->GetLength(), 0u);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetLength(), 0u);
     {
         platform::ClipboardSession clipboard;
         ASSERT_TRUE(clipboard.IsOpen());
@@ -172,9 +173,9 @@ TEST_F(GainOffsetCommandsTest, SelectAllInTheTimeSeriesViewEditsEveryFrameUpToTh
         ASSERT_TRUE(image.has_value());
         EXPECT_EQ(image->size(), 44u + 2u * kFrames);  // the header and every frame
     }
-    frame->m_pWaveFile->m_bModified = 0;
+    RecordsOf(*frame).m_pWaveFile->m_bModified = 0;
     frame->OnCommand(kCmdViewTimeSeries);  // closed by the frame that made it
-    EXPECT_EQ(frame->m_Views.m_pSeriesPlot, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSeriesPlot, nullptr);
 }
 
 TEST_F(GainOffsetCommandsTest, HeadroomOfTheSelectionIsShownAndGainsBeyondItAreRefused) {
@@ -198,14 +199,14 @@ TEST_F(GainOffsetCommandsTest, HeadroomOfTheSelectionIsShownAndGainsBeyondItAreR
     const double factor = std::pow(10.0, 5.0 / 20.0);
     EXPECT_EQ(Channel(*wave, 0), (std::vector<double>{std::trunc(100 * factor), std::trunc(16384 * factor),
                                                       std::trunc(-2000 * factor), 30000, 0, 0}));
-    EXPECT_EQ(frame->m_GainAdjustDb, 5.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_GainAdjustDb, 5.0f);
     EXPECT_TRUE(wave->m_bModified);
     EXPECT_GT(series.refreshes, 0);
 }
 
 TEST_F(GainOffsetCommandsTest, EightBitHeadroomCountsFromTheZeroLevel) {
     Wave(wavetest::Format(1000, 1, 1), {127, 191, 150, 127});
-    SelectAll(*frame->m_pWaveFile);
+    SelectAll(*RecordsOf(*frame).m_pWaveFile);
     std::string note;
     dialogs.Queue([&](QDialog& dialog) {
         note = platform::GetControlText(dialog, G::kHeadroomText);
@@ -238,7 +239,7 @@ TEST_F(GainOffsetCommandsTest, OffsetPastFullScaleAsksOnceAndNoLeavesTheSamples)
             EXPECT_EQ(Channel(*wave, 0), (std::vector<double>{30000, 30000, 0, 30000}));
             EXPECT_FALSE(wave->m_bModified);
         }
-        frame->m_pWaveFile = nullptr;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
         delete wave;
     }
 }
@@ -246,9 +247,9 @@ TEST_F(GainOffsetCommandsTest, OffsetPastFullScaleAsksOnceAndNoLeavesTheSamples)
 TEST_F(GainOffsetCommandsTest, OffsetIsInTheCalibratedUnitAndEightBitStaysAroundItsZeroLevel) {
     TWaveFile* wave = Wave(wavetest::Format(1000, 1, 2), {0, 100});
     SelectAll(*wave);
-    frame->m_Calibration[0].IsEnabled = 1;
-    frame->m_Calibration[0].CalRatio = 2.0f;
-    frame->m_Calibration[0].RefUnits = 0;
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = 1;
+    RecordsOf(*frame).m_Calibration[0].CalRatio = 2.0f;
+    RecordsOf(*frame).m_Calibration[0].RefUnits = 0;
     std::string prompt;
     dialogs.Queue([&](QDialog& dialog) {
         prompt = platform::GetControlText(dialog, O::kPromptText);
@@ -258,10 +259,10 @@ TEST_F(GainOffsetCommandsTest, OffsetIsInTheCalibratedUnitAndEightBitStaysAround
     frame->OnCommand(kCmdEditDcOffset);
     EXPECT_EQ(prompt, "Enter DC offset value in \"Volts\"");
     EXPECT_EQ(Channel(*wave, 0), (std::vector<double>{1638, 1738}));
-    frame->m_pWaveFile = nullptr;
+    RecordsOf(*frame).m_pWaveFile = nullptr;
     delete wave;
 
-    frame->m_Calibration[0].IsEnabled = 0;
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = 0;
     TWaveFile* bytes = Wave(wavetest::Format(1000, 1, 1), {100, 127});
     SelectAll(*bytes);
     // -10 sample units are -10 ÷ 127.5 of full scale.
@@ -274,7 +275,7 @@ TEST_F(GainOffsetCommandsTest, EscapeHalfWayKeepsThePartDoneAndUndoRestoresTheRa
     ASSERT_TRUE(frame->CreateFrameWindow());
     platform::FrameWindow* window = frame->MainWindow();
     window->setWindowTitle("before");
-    QProgressBar* bar = frame->m_pStatusbar->ProgressControl();
+    QProgressBar* bar = RecordsOf(*frame).m_pStatusbar->ProgressControl();
     const uint32_t count = 4 * kAdjustPollSamples;
     TWaveFile* wave = Wave(wavetest::Format(48000, 1, 2), std::vector<double>(count, 100.0));
     SelectAll(*wave);
@@ -317,13 +318,13 @@ TEST_F(GainOffsetCommandsTest, ChannelOfAStereoWaveFollowsTheViewOrIsAsked) {
         SCOPED_TRACE(c.name);
         dialogs.titles.clear();
         TWaveFile* wave = Wave(wavetest::Format(1000, 2, 2), {10, 20, 10, 20});
-        frame->m_FftSettings.IndependentScalingAndCalibration = uint8_t(c.independent);
+        RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = uint8_t(c.independent);
         if (c.plotChannel >= 0) {
             SelectAll(*wave);
-            frame->m_SeriesOpts.PlotChannel = int16_t(c.plotChannel);
+            RecordsOf(*frame).m_SeriesOpts.PlotChannel = int16_t(c.plotChannel);
         } else {
             StandInSpectrogram& view = spectrogram[c.spectrogramChannel];
-            frame->m_Views.m_pSpectrogram[c.spectrogramChannel] = &view;
+            RecordsOf(*frame).m_Views.m_pSpectrogram[c.spectrogramChannel] = &view;
             view.SetActions(frame.get());
             view.start = 0.0f;
             view.end = 0.0025f;
@@ -350,7 +351,7 @@ TEST_F(GainOffsetCommandsTest, ChannelOfAStereoWaveFollowsTheViewOrIsAsked) {
             EXPECT_EQ(Channel(*wave, ch)[0] != original, ch == c.expected) << "channel " << ch;
         }
         DetachViews();
-        frame->m_pWaveFile = nullptr;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
         delete wave;
     }
 }
@@ -358,8 +359,8 @@ TEST_F(GainOffsetCommandsTest, ChannelOfAStereoWaveFollowsTheViewOrIsAsked) {
 TEST_F(GainOffsetCommandsTest, DiskFileWithoutBackupAsksFirstAndNoEndsTheCommand) {
     TWaveFile* wave = Wave(wavetest::Format(1000, 1, 2), {10, 20});
     SelectAll(*wave);
-    frame->m_FileIo.WaveFileMode = kWaveFileOnDisk;
-    frame->m_FileIo.MakeBackup = 0;
+    RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileOnDisk;
+    RecordsOf(*frame).m_FileIo.MakeBackup = 0;
     boxes.QueueAnswer(MessageBoxAnswer::No);
     frame->OnCommand(kCmdEditDcOffset);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kDiskFileWarning});

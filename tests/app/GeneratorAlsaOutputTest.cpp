@@ -23,6 +23,7 @@
 #include "platform/core/FixedText.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/TimerService.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 #include "support/TestAlsaDevices.h"
 #include "wavedata/TWaveData.h"
@@ -50,13 +51,14 @@ protected:
     // The frame, its output on `device`.
     void MakeGeneratorFrame(const char* device, unsigned channels = 1) {
         MakeFrame(kDriverWaveAudio, 0);
-        frame->m_FftSettings.Format.Set(48000, channels, 2, false);
-        frame->m_Device.OutputDeviceIndex = alsa_test::DeviceNumber(platform::PcmDirection::Playback, device);
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, channels, 2, false);
+        RecordsOf(*frame).m_Device.OutputDeviceIndex =
+            alsa_test::DeviceNumber(platform::PcmDirection::Playback, device);
     }
     // The generator opened, its first build taken.
     CSigGen* Open() {
         frame->OnSignalGenerator();
-        CSigGen* generator = frame->m_Utilities.m_pSigGen;
+        CSigGen* generator = RecordsOf(*frame).m_Utilities.m_pSigGen;
         if (generator != nullptr) generator->WaitForBuild();
         return generator;
     }
@@ -142,8 +144,8 @@ TEST_F(GeneratorAlsaOutputTest, TheToneLoopsFrameForFrameThroughTheDevice) {
 
 TEST_F(GeneratorAlsaOutputTest, ASingleSweepPlaysOnceAndTimer302RestoresTheIdleLayout) {
     MakeGeneratorFrame("virt_out");
-    frame->m_GeneratorSettings.Left.SigType = kWaveFreqSweep;
-    frame->m_GeneratorSettings.Left.FreqSweep.SingleSweepFlag = 1;  // 10000 ms, once
+    RecordsOf(*frame).m_GeneratorSettings.Left.SigType = kWaveFreqSweep;
+    RecordsOf(*frame).m_GeneratorSettings.Left.FreqSweep.SingleSweepFlag = 1;  // 10000 ms, once
     CSigGen* generator = Open();
     ASSERT_NE(generator, nullptr);
     ASSERT_EQ(generator->GetSignalLength(), 480000u);
@@ -175,7 +177,8 @@ TEST_F(GeneratorAlsaOutputTest, EveryWaveformPlaysItsSignal) {
         std::ofstream(user, std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     }
-    for (GeneratorChannelSettings* c : {&frame->m_GeneratorSettings.Left, &frame->m_GeneratorSettings.Right})
+    for (GeneratorChannelSettings* c :
+         {&RecordsOf(*frame).m_GeneratorSettings.Left, &RecordsOf(*frame).m_GeneratorSettings.Right})
         SetFixedText(c->UserDefined.WaveFileName, user);
     for (int code = 0; code <= kLastWaveformType; ++code) {
         SCOPED_TRACE(WaveformName(code));
@@ -215,16 +218,16 @@ TEST_F(GeneratorAlsaOutputTest, TheModuleAsOutputOpensTheLevelDialogInDbv) {
     });
     generator->OnLevel();
     EXPECT_EQ(height, 464 - 208);
-    EXPECT_EQ(frame->m_GeneratorSettings.OutputUnits, kUnitsDbvRms);
-    EXPECT_EQ(frame->m_GeneratorSettings.FSOption, 0);
-    EXPECT_EQ(frame->m_GeneratorSettings.FSVoltage, 1.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.OutputUnits, kUnitsDbvRms);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.FSOption, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.FSVoltage, 1.0f);
 }
 
 // A client's tone command while the generator plays at 0 dB output: numpy finds the tone asked in
 // the right channel of what the device played.
 TEST_F(GeneratorAlsaOutputTest, ToneCommandPlaysTheToneAskedOnTheChannelNamed) {
     MakeGeneratorFrame("virt_out", 2);
-    frame->m_GeneratorSettings.OutputLevel = frame->m_GeneratorSettings.OutputLevelR = 0.0f;
+    RecordsOf(*frame).m_GeneratorSettings.OutputLevel = RecordsOf(*frame).m_GeneratorSettings.OutputLevelR = 0.0f;
     CSigGen* generator = Open();
     ASSERT_NE(generator, nullptr);
     ASSERT_EQ(frame->OnDdeExecute("[Set Generator Tone right 2000 -6]"), 0x8000u);

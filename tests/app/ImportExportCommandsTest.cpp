@@ -17,6 +17,7 @@
 #include "app/WaveCommandFixture.h"
 #include "support/FakeTimerService.h"
 #include "support/FileSizeLimit.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ReferenceReaders.h"
 #include "support/TestClock.h"
 #include "wavedata/CFileExportProcessDlg.h"
@@ -56,7 +57,7 @@ protected:
         WaveCommandFixture::SetUp();
         // Opened waves are read into memory, so the temporary folder shows only what the
         // commands leave there.
-        frame->m_FileIo.WaveFileMode = kWaveFileInRam;
+        RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileInRam;
     }
     // The status dialog's script: ticks of timer 109 fired until it ends or `ticks` have passed;
     // `onTick` (if any) sees the dialog after each tick and may stop the ticking by returning
@@ -73,7 +74,7 @@ protected:
     }
     // Import of `source` with the settings into `target`: the options accepted as they stand.
     void Import(const ImportSettings& settings, const std::string& source, const std::string& target) {
-        frame->m_ImportSettings = settings;
+        RecordsOf(*frame).m_ImportSettings = settings;
         dialogs.Queue(testing_support::ScriptedDialogs::Press(1));
         files.QueueAnswer(source);
         files.QueueAnswer(target);
@@ -87,8 +88,8 @@ protected:
     }
     // Export of the current wave's channel in a format into `target`.
     void Export(int channel, int format, const std::string& target) {
-        frame->m_ExportSettings.Channel = uint16_t(channel);
-        frame->m_ExportSettings.DataFormat = uint16_t(format);
+        RecordsOf(*frame).m_ExportSettings.Channel = uint16_t(channel);
+        RecordsOf(*frame).m_ExportSettings.DataFormat = uint16_t(format);
         dialogs.Queue(testing_support::ScriptedDialogs::Press(1));
         files.QueueAnswer(target);
         QueueStatusDialog();
@@ -145,11 +146,11 @@ TEST_F(ImportExportCommandsTest, ImportAsksOptionsSourceAndTargetAndOpensTheNewF
     EXPECT_EQ(save.defaultExtension, "wav");
     EXPECT_EQ(save.initialFolder, waves);
     EXPECT_TRUE(save.promptOverwrite);
-    EXPECT_EQ(frame->m_LastImportFolder, dir.File("data"));
-    EXPECT_EQ(std::string(frame->m_WorkingDataPaths.Folders[kWaveFolder]), dir.File("out"));
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    EXPECT_EQ(frame->m_pWaveFile->m_FileName, target);
-    EXPECT_EQ(frame->m_pWaveFile->GetLength(), 3u);
+    EXPECT_EQ(RecordsOf(*frame).m_LastImportFolder, dir.File("data"));
+    EXPECT_EQ(std::string(RecordsOf(*frame).m_WorkingDataPaths.Folders[kWaveFolder]), dir.File("out"));
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_FileName, target);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetLength(), 3u);
     EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_FALSE(TempHoldsAWave());
 
@@ -245,7 +246,7 @@ TEST_F(ImportExportCommandsTest, ImportedFilesHoldTheConvertedValuesAsPythonRead
         EXPECT_EQ(read.width, c.width);
         EXPECT_EQ(read.rate, 48000);
         EXPECT_EQ(Samples(read), c.samples);
-        ASSERT_NE(frame->m_pWaveFile, nullptr);
+        ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
         frame->OnCommand(kCmdFileClose);
     }
     EXPECT_TRUE(boxes.Texts().empty());
@@ -283,7 +284,7 @@ TEST_F(ImportExportCommandsTest, DefinedValuesGiveACalibratedWave) {
 
 TEST_F(ImportExportCommandsTest, UnreadableSourceIsReportedAndOnlyCancelEndsTheDialog) {
     const std::string missing = dir.File("gone.txt");
-    frame->m_ImportSettings = ImportSettings{};
+    RecordsOf(*frame).m_ImportSettings = ImportSettings{};
     dialogs.Queue(testing_support::ScriptedDialogs::Press(1));
     files.QueueAnswer(missing);
     files.QueueAnswer(dir.File("gone.wav"));
@@ -302,7 +303,7 @@ TEST_F(ImportExportCommandsTest, UnreadableSourceIsReportedAndOnlyCancelEndsTheD
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Failure opening import data file: " + missing, kCancelImport}));
     EXPECT_EQ(boxes.Boxes()[0].icon, MessageBoxIcon::Error);
     EXPECT_EQ(boxes.Boxes()[1].icon, MessageBoxIcon::Warning);
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_FALSE(fs::exists(dir.File("gone.wav")));
     EXPECT_FALSE(TempHoldsAWave());
 }
@@ -318,7 +319,7 @@ TEST_F(ImportExportCommandsTest, CancelNoGoesOnAndYesKeepsTheFileThatWasThere) {
     for (MessageBoxAnswer answer : {MessageBoxAnswer::No, MessageBoxAnswer::Yes}) {
         SCOPED_TRACE(answer == MessageBoxAnswer::Yes ? "Yes" : "No");
         boxes.Clear();
-        frame->m_ImportSettings = Settings(kSampleAsciiInteger, 1, 2, kImportTruncate);
+        RecordsOf(*frame).m_ImportSettings = Settings(kSampleAsciiInteger, 1, 2, kImportTruncate);
         dialogs.Queue(testing_support::ScriptedDialogs::Press(1));
         files.QueueAnswer(source);
         files.QueueAnswer(target);
@@ -334,12 +335,12 @@ TEST_F(ImportExportCommandsTest, CancelNoGoesOnAndYesKeepsTheFileThatWasThere) {
         frame->OnCommand(kCmdFileImport);
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kCancelImport});
         if (answer == MessageBoxAnswer::No) {
-            ASSERT_NE(frame->m_pWaveFile, nullptr);
-            EXPECT_EQ(frame->m_pWaveFile->GetLength(), 30000u);
+            ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+            EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetLength(), 30000u);
             frame->OnCommand(kCmdFileClose);
             wavetest::WriteBytes(target, Bytes("keep me"));
         } else {
-            EXPECT_EQ(frame->m_pWaveFile, nullptr);
+            EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
             EXPECT_EQ(wavetest::ReadBytes(target), Bytes("keep me"));
         }
     }
@@ -356,7 +357,7 @@ TEST_F(ImportExportCommandsTest, FailedWriteIsReportedOnceAndOpensNothing) {
         Import(Settings(kSampleAsciiInteger, 1, 2, kImportTruncate), source, target);
     }
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Failure writing to wave file during import process"});
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_FALSE(TempHoldsAWave());
 }
@@ -366,7 +367,7 @@ TEST_F(ImportExportCommandsTest, SourceThatShrinksDuringTheImportIsReportedAndNo
     for (int i = 0; i < 400000; ++i) lines += "1234\n";  // more than the reader holds at once
     const std::string source = Source("shrinks.txt", Bytes(lines));
     const std::string target = dir.File("shrinks.wav");
-    frame->m_ImportSettings = Settings(kSampleAsciiInteger, 1, 2, kImportTruncate);
+    RecordsOf(*frame).m_ImportSettings = Settings(kSampleAsciiInteger, 1, 2, kImportTruncate);
     dialogs.Queue(testing_support::ScriptedDialogs::Press(1));
     files.QueueAnswer(source);
     files.QueueAnswer(target);
@@ -380,7 +381,7 @@ TEST_F(ImportExportCommandsTest, SourceThatShrinksDuringTheImportIsReportedAndNo
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{"Failure reading import data file: " + source +
                                        ".  The file changed while it was imported; nothing was imported."});
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_FALSE(TempHoldsAWave());
 }
@@ -395,16 +396,16 @@ TEST_F(ImportExportCommandsTest, SourceTooLargeForOneWaveFileIsRefusedBeforeWrit
     Import(Settings(kSampleBinary8, 1, 4, kImportTruncate), source, dir.File("huge.wav"));
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_NE(boxes.Texts()[0].find("more frames than one wave file can hold"), std::string::npos) << boxes.Texts()[0];
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_FALSE(TempHoldsAWave());
 }
 
 TEST_F(ImportExportCommandsTest, InRealTimeTheFileIsWrittenButNotOpened) {
-    frame->m_OperatingMode = kModeRealTime;
+    RecordsOf(*frame).m_OperatingMode = kModeRealTime;
     const std::string target = dir.File("rt.wav");
     Import(Settings(kSampleAsciiInteger, 1, 2, kImportTruncate), Source("rt.txt", Bytes("1\n2\n")), target);
     EXPECT_EQ(ReadWaveWithPython(target, dir.Path().string()).frames, 2);
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
 }
 
 // ---------------------------------------------------------------- export
@@ -471,7 +472,7 @@ TEST_F(ImportExportCommandsTest, TwentyThousandFramesTakeThreeTicksAndTheFileApp
     slow.AdvanceOnEveryRead(S::kTickBudgetMs);
     const std::string target = dir.File("long.raw");
     std::vector<uint32_t> done;
-    frame->m_ExportSettings.DataFormat = kSampleBinary16;
+    RecordsOf(*frame).m_ExportSettings.DataFormat = kSampleBinary16;
     dialogs.Queue(testing_support::ScriptedDialogs::Press(1));
     files.QueueAnswer(target);
     QueueStatusDialog(1000, [&](CProcessStatusDlg& status, int) {
@@ -483,7 +484,7 @@ TEST_F(ImportExportCommandsTest, TwentyThousandFramesTakeThreeTicksAndTheFileApp
     });
     frame->OnCommand(kCmdFileExport);
     EXPECT_EQ(done, (std::vector<uint32_t>{8192, 16384, 20000}));
-    EXPECT_EQ(wavetest::ReadBytes(target), wavetest::AllFrames(*frame->m_pWaveFile));
+    EXPECT_EQ(wavetest::ReadBytes(target), wavetest::AllFrames(*RecordsOf(*frame).m_pWaveFile));
 }
 
 TEST_F(ImportExportCommandsTest, ExportCancelAndFullDiskLeaveAnExistingTargetIntact) {
@@ -493,7 +494,7 @@ TEST_F(ImportExportCommandsTest, ExportCancelAndFullDiskLeaveAnExistingTargetInt
     wavetest::WriteBytes(target, Bytes("old"));
     testing_support::TestClock slow;
     slow.AdvanceOnEveryRead(S::kTickBudgetMs);
-    frame->m_ExportSettings.DataFormat = kSampleAsciiInteger;
+    RecordsOf(*frame).m_ExportSettings.DataFormat = kSampleAsciiInteger;
     dialogs.Queue(testing_support::ScriptedDialogs::Press(1));
     files.QueueAnswer(target);
     QueueStatusDialog(1000, [&](CProcessStatusDlg& status, int tick) {
@@ -529,7 +530,7 @@ TEST_F(ImportExportCommandsTest, SixteenBitWaveExportedAndImportedBackKeepsItsSa
     std::vector<double> samples;
     for (int i = 0; i < 30000; ++i) samples.push_back(std::round(32767.0 * std::sin(i * 0.01)));
     CurrentWave(wavetest::Format(44100, 1, 2), samples, "original.wav")->m_bModified = 0;
-    const std::vector<uint8_t> original = wavetest::AllFrames(*frame->m_pWaveFile);
+    const std::vector<uint8_t> original = wavetest::AllFrames(*RecordsOf(*frame).m_pWaveFile);
     const std::string raw = dir.File("original.raw");
     Export(0, kSampleBinary16, raw);
     frame->OnCommand(kCmdFileClose);
@@ -537,8 +538,8 @@ TEST_F(ImportExportCommandsTest, SixteenBitWaveExportedAndImportedBackKeepsItsSa
     s.SamplingRate = 44100;
     const std::string back = dir.File("back.wav");
     Import(s, raw, back);
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    EXPECT_EQ(wavetest::AllFrames(*frame->m_pWaveFile), original);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_EQ(wavetest::AllFrames(*RecordsOf(*frame).m_pWaveFile), original);
     EXPECT_EQ(ReadWaveWithPython(back, dir.Path().string()).data, original);
 }
 

@@ -12,6 +12,7 @@
 #include "audio/TSoundInput.h"
 #include "platform/core/BufferHandOver.h"
 #include "support/FakeTimerService.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestClock.h"
 #include "wavedata/TWaveFile.h"
@@ -20,19 +21,19 @@ class InputRunFixture : public RecordingFrameFixture {
 protected:
     void SetUp() override {
         RecordingFrameFixture::SetUp();
-        for (const auto& folder : frame->m_DataPaths.Folders) std::filesystem::create_directories(folder);
-        frame->m_FftSettings.FFTsize = 1024;
-        frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+        for (const auto& folder : RecordsOf(*frame).m_DataPaths.Folders) std::filesystem::create_directories(folder);
+        RecordsOf(*frame).m_FftSettings.FFTsize = 1024;
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 2, false);
         ports.script.pacedCapture = true;
     }
     void TearDown() override {
         frame->DestroySignalGenerator();
-        if (frame->m_Utilities.m_pLeqView) frame->DestroyUtilityWindow(kSlotLeq);
-        frame->m_Views.m_pSeriesPlot = nullptr;
+        if (RecordsOf(*frame).m_Utilities.m_pLeqView) frame->DestroyUtilityWindow(kSlotLeq);
+        RecordsOf(*frame).m_Views.m_pSeriesPlot = nullptr;
         RecordingFrameFixture::TearDown();
     }
 
-    std::string Folder(DataFolder folder) const { return frame->m_DataPaths.Folders[folder]; }
+    std::string Folder(DataFolder folder) const { return RecordsOf(*frame).m_DataPaths.Folders[folder]; }
     // The files in a folder, by name.
     std::vector<std::string> FilesIn(DataFolder folder) const {
         std::vector<std::string> names;
@@ -42,7 +43,7 @@ protected:
     }
     // The scripted device behind the frame's input port.
     scripted::ScriptedWaveInput* Device() const {
-        TSoundInput* input = frame->m_SoundPorts.Input();
+        TSoundInput* input = RecordsOf(*frame).m_SoundPorts.Input();
         return input ? static_cast<scripted::ScriptedWaveInput*>(input->GetWaveAudioInput()) : nullptr;
     }
     // Lets the device capture `buffers` more and delivers them.
@@ -65,7 +66,7 @@ protected:
     // log as "out0..." (or "asio...").
     CSigGen* OpenGenerator() {
         frame->OnSignalGenerator();
-        if (frame->m_Utilities.m_pSigGen != nullptr) frame->m_Utilities.m_pSigGen->WaitForBuild();
-        return frame->m_Utilities.m_pSigGen;
+        if (RecordsOf(*frame).m_Utilities.m_pSigGen != nullptr) RecordsOf(*frame).m_Utilities.m_pSigGen->WaitForBuild();
+        return RecordsOf(*frame).m_Utilities.m_pSigGen;
     }
 };

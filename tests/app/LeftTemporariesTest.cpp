@@ -16,6 +16,7 @@
 
 #include "app/RecordingFrame.h"
 #include "platform/ipc/PeerInstances.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/PrivateSessionBus.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestInstancePeer.h"
@@ -40,8 +41,8 @@ protected:
         ASSERT_TRUE(bus->Running());
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
         // The temporary files lie in the wave folder, beside the user's own files.
-        temp = GetFolder(frame->m_DataPaths, kTempFolder);
-        ASSERT_EQ(temp, GetFolder(frame->m_DataPaths, kWaveFolder));
+        temp = GetFolder(RecordsOf(*frame).m_DataPaths, kTempFolder);
+        ASSERT_EQ(temp, GetFolder(RecordsOf(*frame).m_DataPaths, kWaveFolder));
         fs::create_directories(temp);
         source = temp + "/source.wav";
         auto wave = wavetest::NewWave(Format(48000, 2, 2), Frames(Format(48000, 2, 2), 20000), temp, source, false);
@@ -122,7 +123,7 @@ TEST_F(LeftTemporariesTest, TheNextStartRemovesWhatAKilledDecimationLeftAndKeeps
     ASSERT_EQ(Added(users).size(), 3u) << "the recording, the source's working copy and the partial output";
 
     MakeWindow();
-    ASSERT_NE(frame->m_pInstancePeers, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_pInstancePeers, nullptr);
     frame->ReportUnsavedRecordings();
     EXPECT_EQ(Added(users), recording);
     ASSERT_EQ(boxes.Count(), 1u);
@@ -138,7 +139,7 @@ TEST_F(LeftTemporariesTest, NothingIsRemovedWhileAnotherInstanceRunsOrWhatAnInst
     DecimateAndDie();
     const std::vector<std::string> left = FolderEntries(temp);
     MakeWindow();
-    ASSERT_NE(frame->m_pInstancePeers, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_pInstancePeers, nullptr);
     {
         testing_support::CallRecord record;
         testing_support::TestPeer other(bus->Address(), std::string(platform::kInstanceNamePrefix) + "2", true,

@@ -4,6 +4,7 @@
 
 #include "app/InputRunFixture.h"
 #include "audio/TSoundInput.h"
+#include "support/FrameRecordsAccess.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/TLeqEngine.h"
 #include "wavedata/TSampleBlock.h"
@@ -14,12 +15,12 @@ using LeqLiveInputTest = InputRunFixture;
 
 TEST_F(LeqLiveInputTest, BlocksComeFromTheCaptureRingOnceItHoldsOneAndAtMostEveryTenthOfASecond) {
     frame->OnLeq();
-    ASSERT_NE(frame->m_Utilities.m_pLeqView, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView, nullptr);
     frame->StartInput();
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
-    const TLeqEngine* engine = frame->m_Utilities.m_pLeqView->GetEngine(0);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    const TLeqEngine* engine = RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(0);
     ASSERT_NE(engine, nullptr);
-    const TSoundInput* input = frame->m_SoundPorts.Input();
+    const TSoundInput* input = RecordsOf(*frame).m_SoundPorts.Input();
     ASSERT_NE(input, nullptr);
 
     Deliver(8);  // 2048 frames: too few for a block
@@ -41,7 +42,7 @@ TEST_F(LeqLiveInputTest, BlocksComeFromTheCaptureRingOnceItHoldsOneAndAtMostEver
     int32_t start = input->GetWriteIndex() - 8448;
     if (start < 0) start += input->GetRingSize();
     ASSERT_TRUE(input->Read(start, int32_t(expected.size()), expected.data(), nullptr));
-    const TSampleBlock* block = frame->m_Utilities.m_pLeqView->m_Channel[0].block;
+    const TSampleBlock* block = RecordsOf(*frame).m_Utilities.m_pLeqView->m_Channel[0].block;
     for (uint32_t i = 0; i < TLeqEngine::kBlockSize; i += 511)
         EXPECT_FLOAT_EQ(block->ReadSample(i, false), expected[i]) << i;
     frame->StopInput();

@@ -2,6 +2,7 @@
 // the placement kept across a configuration load, the grid it builds for the channels, the
 // window's layout, fetching and recalculating on a wave file in Post Process mode, the options
 // and the clipboard report.
+#include "support/FrameRecordsAccess.h"
 #include "utilities/CLeqAnalysisView.h"
 
 #include <gtest/gtest.h>
@@ -44,28 +45,30 @@ protected:
         frame->MainWindow()->resize(1280, 772);
         frame->MainWindow()->show();
         QApplication::processEvents();
-        frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 2, false);
     }
     void TearDown() override {
         frame->OnCloseAllUtilities();
-        frame->m_pWaveFile = nullptr;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
         delete wave;
         RecordingFrameFixture::TearDown();
     }
     // A mono 16-bit wave of `seconds` holding a 1 kHz tone, as the frame's current wave in Post
     // Process mode at frame 0.
     void PostProcessTone(double seconds, double amplitude) {
-        frame->m_OperatingMode = kModePostProcess;
+        RecordsOf(*frame).m_OperatingMode = kModePostProcess;
         const TWaveFormat format(48000, 1, 2);
         const auto frames = uint32_t(seconds * 48000);
         wave = new TWaveFile(frames, format, dir.Path().string());
         for (uint32_t i = 0; i < frames; ++i)
             wave->WriteSample(i, 0, float(std::round(amplitude * std::sin(2.0 * kPi * 1000.0 * i / 48000.0))));
         wave->Seek(0);
-        frame->m_pWaveFile = wave;
+        RecordsOf(*frame).m_pWaveFile = wave;
     }
     void SeekSeconds(double seconds) { wave->Seek(uint32_t(seconds * 48000)); }
-    std::string CellText(int row, int column) const { return frame->m_Utilities.m_pLeqView->Grid()->Cell(row, column)->Text; }
+    std::string CellText(int row, int column) const {
+        return RecordsOf(*frame).m_Utilities.m_pLeqView->Grid()->Cell(row, column)->Text;
+    }
     bool Checked(int command) const { return frame->MainWindow()->IsMenuItemChecked(command); }
 
     TWaveFile* wave = nullptr;
@@ -74,7 +77,7 @@ protected:
 
 TEST_F(LeqViewerTest, TheMenuCommandOpensTheViewerAndItsCloseBoxClosesItThroughTheFrame) {
     frame->OnCommand(kCmdLeq);
-    CLeqAnalysisView* view = frame->m_Utilities.m_pLeqView;
+    CLeqAnalysisView* view = RecordsOf(*frame).m_Utilities.m_pLeqView;
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isVisible());
     EXPECT_TRUE(view->isWindow());
@@ -88,29 +91,29 @@ TEST_F(LeqViewerTest, TheMenuCommandOpensTheViewerAndItsCloseBoxClosesItThroughT
 
     view->move(100, 120);
     view->close();  // the close box: the frame closes it once control is back in the event loop
-    EXPECT_EQ(frame->m_Utilities.m_pLeqView, view);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView, view);
     QApplication::processEvents();
-    EXPECT_EQ(frame->m_Utilities.m_pLeqView, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView, nullptr);
     EXPECT_FALSE(Checked(kCmdLeq));
 
     // Opened again, it comes back where it was.
     frame->OnCommand(kCmdLeq);
-    ASSERT_NE(frame->m_Utilities.m_pLeqView, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pLeqView->frameGeometry().topLeft(), QPoint(100, 120));
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView->frameGeometry().topLeft(), QPoint(100, 120));
     frame->OnCommand(kCmdLeq);
-    EXPECT_EQ(frame->m_Utilities.m_pLeqView, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView, nullptr);
 }
 
 TEST_F(LeqViewerTest, AConfigurationLoadClosesTheViewerAndReopensItWhereTheFileKeepsIt) {
     frame->OnLeq();
-    frame->m_Utilities.m_pLeqView->move(300, 200);
+    RecordsOf(*frame).m_Utilities.m_pLeqView->move(300, 200);
     const std::string path = dir.File("leq.cfg");
     frame->SaveConfiguration(path);
     frame->OnCloseAllUtilities();
-    EXPECT_EQ(frame->m_Utilities.m_pLeqView, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView, nullptr);
     frame->LoadConfiguration(path);
-    ASSERT_NE(frame->m_Utilities.m_pLeqView, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pLeqView->frameGeometry().topLeft(), QPoint(300, 200));
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView->frameGeometry().topLeft(), QPoint(300, 200));
 
     // A configuration saved without it closes it on loading.
     frame->OnLeq();
@@ -118,7 +121,7 @@ TEST_F(LeqViewerTest, AConfigurationLoadClosesTheViewerAndReopensItWhereTheFileK
     frame->SaveConfiguration(closed);
     frame->OnLeq();
     frame->LoadConfiguration(closed);
-    EXPECT_EQ(frame->m_Utilities.m_pLeqView, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView, nullptr);
 }
 
 TEST_F(LeqViewerTest, OpeningWhileTheFrameIsMinimisedMakesItHidden) {
@@ -127,16 +130,16 @@ TEST_F(LeqViewerTest, OpeningWhileTheFrameIsMinimisedMakesItHidden) {
     if (!platform::GetMainWindowService() || !platform::GetMainWindowService()->IsMinimized())
         GTEST_SKIP() << "the platform does not minimise windows";
     frame->OnLeq();
-    ASSERT_NE(frame->m_Utilities.m_pLeqView, nullptr);
-    EXPECT_FALSE(frame->m_Utilities.m_pLeqView->isVisible());
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView, nullptr);
+    EXPECT_FALSE(RecordsOf(*frame).m_Utilities.m_pLeqView->isVisible());
 }
 
 TEST_F(LeqViewerTest, TheGridHasAHeaderAndARowPerEnabledChannel) {
     frame->OnLeq();
-    CDataGrid* grid = frame->m_Utilities.m_pLeqView->Grid();
+    CDataGrid* grid = RecordsOf(*frame).m_Utilities.m_pLeqView->Grid();
     EXPECT_EQ(grid->RowCount(), 2);  // mono: channel 0 only
     EXPECT_EQ(grid->ColumnCount(), 11);
-    EXPECT_EQ(frame->m_Utilities.m_pLeqView->GetEngine(1), nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(1), nullptr);
     const char* headings[] = {"LeqT", "Leq", "Lsel", "Lpk", "Lmax", "Lmin", "L10", "L50", "L90"};
     for (int c = 0; c < 9; ++c) EXPECT_EQ(CellText(0, c + 2), headings[c]);
     const uint32_t face = platform::SystemColour(platform::SystemColourRole::ButtonFace);
@@ -149,18 +152,18 @@ TEST_F(LeqViewerTest, TheGridHasAHeaderAndARowPerEnabledChannel) {
     EXPECT_EQ(grid->Label(1).BackColour, 0xFFFFFFu);
     EXPECT_EQ(CellText(1, 2), "");  // nothing until the first block
 
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     frame->SetupProcessingChain();
     frame->RefreshUtilityWindows();
     EXPECT_EQ(grid->RowCount(), 3);
-    EXPECT_NE(frame->m_Utilities.m_pLeqView->GetEngine(1), nullptr);
+    EXPECT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(1), nullptr);
     EXPECT_EQ(grid->Label(2).Row, 2);
     EXPECT_EQ(grid->Label(2).Text[0], '1');
 }
 
 TEST_F(LeqViewerTest, TheButtonsSitInTheStripBelowTheGrid) {
     frame->OnLeq();
-    CLeqAnalysisView* view = frame->m_Utilities.m_pLeqView;
+    CLeqAnalysisView* view = RecordsOf(*frame).m_Utilities.m_pLeqView;
     view->resize(600, 100);
     QApplication::processEvents();
     const int strip = view->height() - 20;
@@ -188,9 +191,9 @@ TEST_F(LeqViewerTest, TheButtonsSitInTheStripBelowTheGrid) {
 
 TEST_F(LeqViewerTest, BlocksAreFetchedAtMostEveryTenthOfASecondAndReadingsComeAtTheInterval) {
     PostProcessTone(3.0, 3276.7);
-    frame->m_LeqSettings.Leq_Weight = frame->m_LeqSettings.LeqT_Weight = 0;
+    RecordsOf(*frame).m_LeqSettings.Leq_Weight = RecordsOf(*frame).m_LeqSettings.LeqT_Weight = 0;
     frame->OnLeq();
-    CLeqAnalysisView* view = frame->m_Utilities.m_pLeqView;
+    CLeqAnalysisView* view = RecordsOf(*frame).m_Utilities.m_pLeqView;
     TLeqEngine* engine = view->GetEngine(0);
     ASSERT_NE(engine, nullptr);
     EXPECT_FLOAT_EQ(view->m_Channel[0].startTime, 0.0f);
@@ -220,9 +223,9 @@ TEST_F(LeqViewerTest, BlocksAreFetchedAtMostEveryTenthOfASecondAndReadingsComeAt
 
 TEST_F(LeqViewerTest, WhenTheAnalyzerStopsOneRecalculationCoversTheWholeRun) {
     PostProcessTone(3.0, 1000.0);
-    frame->m_LeqSettings.RecalculationMode = 1;
+    RecordsOf(*frame).m_LeqSettings.RecalculationMode = 1;
     frame->OnLeq();
-    TLeqEngine* engine = frame->m_Utilities.m_pLeqView->GetEngine(0);
+    TLeqEngine* engine = RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(0);
     for (double t = 0.15; t < 2.5; t += 0.15) {
         SeekSeconds(t);
         frame->UpdateUtilityWindows();
@@ -237,14 +240,14 @@ TEST_F(LeqViewerTest, WhenTheAnalyzerStopsOneRecalculationCoversTheWholeRun) {
     // A run's start restarts the measurement: new engines, start time now.
     SeekSeconds(0.5);
     frame->RefreshLeqView();
-    EXPECT_NE(frame->m_Utilities.m_pLeqView->GetEngine(0), nullptr);
-    EXPECT_FLOAT_EQ(frame->m_Utilities.m_pLeqView->m_Channel[0].startTime, 0.5f);
-    EXPECT_EQ(frame->m_Utilities.m_pLeqView->GetEngine(0)->m_StoredCount, 0);
+    EXPECT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(0), nullptr);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView->m_Channel[0].startTime, 0.5f);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(0)->m_StoredCount, 0);
 }
 
 TEST_F(LeqViewerTest, OptionsOkTakesTheSettingsIntoTheFrameAndRestarts) {
     frame->OnLeq();
-    CLeqAnalysisView* view = frame->m_Utilities.m_pLeqView;
+    CLeqAnalysisView* view = RecordsOf(*frame).m_Utilities.m_pLeqView;
     const TLeqEngine* before = view->GetEngine(0);
     auto previous = platform::SetModalDialogScript([](QDialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Leq Analysis Options");
@@ -254,7 +257,7 @@ TEST_F(LeqViewerTest, OptionsOkTakesTheSettingsIntoTheFrameAndRestarts) {
     });
     platform::FindControl<QPushButton>(view, CLeqAnalysisView::IDC_OPTIONS)->click();
     platform::SetModalDialogScript(previous);
-    EXPECT_EQ(frame->m_LeqSettings.LeqT_RefTimeSec, 60);
+    EXPECT_EQ(RecordsOf(*frame).m_LeqSettings.LeqT_RefTimeSec, 60);
     EXPECT_EQ(view->GetEngine(0)->m_Settings.LeqT_RefTimeSec, 60);
     EXPECT_NE(view->GetEngine(0), before);
 
@@ -265,13 +268,13 @@ TEST_F(LeqViewerTest, OptionsOkTakesTheSettingsIntoTheFrameAndRestarts) {
     });
     view->OnOptions();
     platform::SetModalDialogScript(previous);
-    EXPECT_EQ(frame->m_LeqSettings.LeqT_RefTimeSec, 60);
+    EXPECT_EQ(RecordsOf(*frame).m_LeqSettings.LeqT_RefTimeSec, 60);
 }
 
 TEST_F(LeqViewerTest, CopyPutsTheReportOfEveryChannelOnTheClipboard) {
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     frame->OnLeq();
-    platform::FindControl<QPushButton>(frame->m_Utilities.m_pLeqView, CLeqAnalysisView::IDC_COPY)->click();
+    platform::FindControl<QPushButton>(RecordsOf(*frame).m_Utilities.m_pLeqView, CLeqAnalysisView::IDC_COPY)->click();
     platform::ClipboardSession clipboard;
     ASSERT_TRUE(clipboard.IsOpen());
     const auto bytes = clipboard->GetData("text/plain");
@@ -295,15 +298,15 @@ TEST_F(LeqViewerTest, WithNoUtilityWindowOpenTheFeedAndTheRefreshDoNothing) {
 
     // Close All leaves a macro processor that runs a macro, and closes every other window.
     frame->OnLeq();
-    frame->m_Utilities.m_pMacro = new TMacro;
-    frame->m_Utilities.m_pMacro->m_bRunning = 1;
+    RecordsOf(*frame).m_Utilities.m_pMacro = new TMacro;
+    RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning = 1;
     frame->OnCommand(kCmdCloseAllUtilities);
-    EXPECT_EQ(frame->m_Utilities.m_pLeqView, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView, nullptr);
     EXPECT_TRUE(calls.empty());
-    frame->m_Utilities.m_pMacro->m_bRunning = 0;
+    RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning = 0;
     frame->OnCloseAllUtilities();
     SetStandInRecorder(previous);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);  // an idle macro processor closes with the others
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);  // an idle macro processor closes with the others
 }
 
 }  // namespace

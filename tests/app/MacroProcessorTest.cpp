@@ -24,6 +24,7 @@
 #include "platform/core/FixedText.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/HelpRecorder.h"
 #include "support/ScriptedFileDialogPresenter.h"
 
@@ -63,14 +64,14 @@ protected:
     void SetUp() override {
         DdeCommandFixture::SetUp();
         MakeWindow();
-        SetFixedText(frame->m_MacroOptions.OutputFilename, OutputPath());
-        frame->m_MacroOptions.OverwriteFlag = 1;
+        SetFixedText(RecordsOf(*frame).m_MacroOptions.OutputFilename, OutputPath());
+        RecordsOf(*frame).m_MacroOptions.OverwriteFlag = 1;
     }
     void TearDown() override {
-        if (frame->m_Utilities.m_pMacro) {
-            frame->m_Utilities.m_pMacro->OnStop();
-            TMacro::Release(frame->m_Utilities.m_pMacro);
-            frame->m_Utilities.m_pMacro = nullptr;
+        if (RecordsOf(*frame).m_Utilities.m_pMacro) {
+            RecordsOf(*frame).m_Utilities.m_pMacro->OnStop();
+            TMacro::Release(RecordsOf(*frame).m_Utilities.m_pMacro);
+            RecordsOf(*frame).m_Utilities.m_pMacro = nullptr;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DdeCommandFixture::TearDown();
@@ -79,18 +80,18 @@ protected:
     std::string MacroFile(const std::string& name) const { return Folder(kMacroFolder) + "/" + name; }
     std::string OutputPath() const { return Folder(kMacroFolder) + "/out.txt"; }
     TMacro* Open() {
-        if (!frame->m_Utilities.m_pMacro) frame->OnCommand(kCmdMacroProcessor);
-        return frame->m_Utilities.m_pMacro;
+        if (!RecordsOf(*frame).m_Utilities.m_pMacro) frame->OnCommand(kCmdMacroProcessor);
+        return RecordsOf(*frame).m_Utilities.m_pMacro;
     }
     void SetScript(const std::string& text) { Open()->Editor()->setPlainText(QString::fromStdString(text)); }
     std::vector<std::string> EditorLines() const {
         std::vector<std::string> lines;
-        const QTextDocument* document = frame->m_Utilities.m_pMacro->Editor()->document();
+        const QTextDocument* document = RecordsOf(*frame).m_Utilities.m_pMacro->Editor()->document();
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
             lines.push_back(block.text().toStdString());
         return lines;
     }
-    bool Enabled(int id) const { return frame->m_Utilities.m_pMacro->Control(id)->isEnabled(); }
+    bool Enabled(int id) const { return RecordsOf(*frame).m_Utilities.m_pMacro->Control(id)->isEnabled(); }
     // One tick of 10 ms: the test's clock and the window timers, the macro's and the frame's.
     void Tick() {
         clock.Advance(10);
@@ -100,7 +101,8 @@ protected:
     // Ticks until the macro has stopped (or the window has gone); the ticks taken.
     int RunToEnd(int limit = 20000) {
         int ticks = 0;
-        while (frame->m_Utilities.m_pMacro && frame->m_Utilities.m_pMacro->m_bRunning && ticks < limit) {
+        while (RecordsOf(*frame).m_Utilities.m_pMacro && RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning &&
+               ticks < limit) {
             Tick();
             ++ticks;
         }
@@ -146,7 +148,7 @@ TEST_F(MacroProcessorTest, TheToggleOpensAnUntitledWindowWhoseButtonsFollowTheSc
     EXPECT_EQ(macro->Window()->size(), QSize(240, 200));
 
     frame->OnCommand(kCmdMacroProcessor);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);
     EXPECT_EQ(Item(kMacroStatusItem), "-1");
 }
 
@@ -185,7 +187,7 @@ TEST_F(MacroProcessorTest, ClosingAsksFirstWhileAMacroRunsOrTheScriptChanged) {
     macro->OnCommand(TMacro::ID_FILE_EXIT);
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{"A Macro is currently running.  Are you sure you want to close it?"});
-    EXPECT_EQ(frame->m_Utilities.m_pMacro, macro);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, macro);
     EXPECT_EQ(macro->m_bRunning, 1);
     Tick();
     EXPECT_EQ(macro->m_bRunning, 1);
@@ -198,11 +200,11 @@ TEST_F(MacroProcessorTest, ClosingAsksFirstWhileAMacroRunsOrTheScriptChanged) {
     EXPECT_EQ(macro->m_bRunning, 0);
     ASSERT_EQ(boxes.Count(), 2u);
     EXPECT_EQ(boxes.Texts()[1], "Macro file \"[Untitled]\" has changed. Save file before closing?");
-    EXPECT_EQ(frame->m_Utilities.m_pMacro, macro);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, macro);
     // No drops the changes and closes.
     boxes.QueueAnswer(platform::MessageBoxAnswer::No);
     frame->OnCommand(kCmdMacroProcessor);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);
 }
 
 TEST_F(MacroProcessorTest, QuickRunLoadsAndRunsItsFileAndRefusesAnEmptyName) {
@@ -212,9 +214,9 @@ TEST_F(MacroProcessorTest, QuickRunLoadsAndRunsItsFileAndRefusesAnEmptyName) {
     EXPECT_EQ(macro->m_bRunning, 0);
 
     std::ofstream(MacroFile("quick.mac"), std::ios::binary) << "OutputComment quick\r\n";
-    SetFixedText(frame->m_MacroOptions.BtnFilename[1], "quick.mac");
-    frame->m_MacroOptions.ShowUserBtnToolbar = 1;
-    SetFixedText(frame->m_MacroOptions.BtnLabel[1], "Sweep");
+    SetFixedText(RecordsOf(*frame).m_MacroOptions.BtnFilename[1], "quick.mac");
+    RecordsOf(*frame).m_MacroOptions.ShowUserBtnToolbar = 1;
+    SetFixedText(RecordsOf(*frame).m_MacroOptions.BtnLabel[1], "Sweep");
     macro->Relayout();
     auto* button = qobject_cast<QAbstractButton*>(macro->Control(TMacro::IDC_QUICK_RUN + 1));
     ASSERT_NE(button, nullptr);
@@ -233,7 +235,7 @@ TEST_F(MacroProcessorTest, ViewOutputStartsTheViewerWithThePathAsOneArgument) {
     std::ofstream(viewer) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << argsFile
                           << ".part'; done\nmv '" << argsFile << ".part' '" << argsFile << "'\n";
     std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
-    SetFixedText(frame->m_MacroOptions.OutputViewerProgram, viewer);
+    SetFixedText(RecordsOf(*frame).m_MacroOptions.OutputViewerProgram, viewer);
     const std::string output = Folder(kMacroFolder) + "/my readings.txt";
     std::ofstream(output) << "1\n";
     TMacro* macro = Open();
@@ -290,15 +292,15 @@ TEST_F(MacroProcessorTest, AScriptRunsTheAnalyzerWaitsAndWritesItsReading) {
     while (macro->m_bRunning && ticks < 1000) {
         Tick();
         ++ticks;
-        if (frame->m_Run.m_bRunning) ++ticksRunning;
+        if (RecordsOf(*frame).m_Run.m_bRunning) ++ticksRunning;
     }
     EXPECT_EQ(macro->m_bRunning, 0);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_GE(ticksRunning, 200);
     EXPECT_LE(ticksRunning, 203);
-    EXPECT_GT(frame->m_Run.m_BlocksAnalysed, 0);
-    EXPECT_LT(frame->m_pWaveFile->GetPosition(), frame->m_pWaveFile->GetLength());
-    EXPECT_EQ(ReadText(OutputPath()), std::to_string(frame->m_Run.m_BlocksAnalysed) + "\n");
+    EXPECT_GT(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 0);
+    EXPECT_LT(RecordsOf(*frame).m_pWaveFile->GetPosition(), RecordsOf(*frame).m_pWaveFile->GetLength());
+    EXPECT_EQ(ReadText(OutputPath()), std::to_string(RecordsOf(*frame).m_Run.m_BlocksAnalysed) + "\n");
     EXPECT_EQ(Item(kFileClosedItem), OutputPath());
     EXPECT_TRUE(boxes.Texts().empty());
 }
@@ -324,7 +326,7 @@ TEST_F(MacroProcessorTest, ACloseDuringAStepDeletesTheWindowAfterTheStep) {
     EXPECT_TRUE(window->isVisible());
     Tick();
     EXPECT_EQ(presenter.texts, std::vector<std::string>{"Ready?"});
-    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);
     EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(std::filesystem::exists(OutputPath()));
     for (int i = 0; i < 10; ++i) Tick();
@@ -332,7 +334,7 @@ TEST_F(MacroProcessorTest, ACloseDuringAStepDeletesTheWindowAfterTheStep) {
 }
 
 TEST_F(MacroProcessorTest, AnUnwritableOutputFolderStopsTheMacroWithAWarning) {
-    SetFixedText(frame->m_MacroOptions.OutputFilename, Folder(kMacroFolder) + "/no such folder/out.txt");
+    SetFixedText(RecordsOf(*frame).m_MacroOptions.OutputFilename, Folder(kMacroFolder) + "/no such folder/out.txt");
     TMacro* macro = Open();
     SetScript("Output FFT Count\nOutputComment never");
     macro->OnRun();
@@ -347,37 +349,37 @@ TEST_F(MacroProcessorTest, CommandRowsOpenLoadStartStopAndClose) {
     std::ofstream(MacroFile("test.MAC"), std::ios::binary) << "Wait\r\n";
     std::ofstream(MacroFile("test.txt"), std::ios::binary) << "Wait\r\n";
     EXPECT_EQ(Execute("[Open Macro File test.txt]"), kAck);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);
     EXPECT_EQ(Execute("[Open Macro File test.MAC]"), kAck);
-    ASSERT_NE(frame->m_Utilities.m_pMacro, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);
     EXPECT_EQ(EditorLines(), std::vector<std::string>{"Wait"});
-    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning, 0);
     EXPECT_EQ(Execute("[Start Macro]"), kAck);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning, 1);
     Tick();
     EXPECT_EQ(Execute("[Start Macro]"), kAck);  // running: nothing
-    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning, 1);
     EXPECT_EQ(Execute("[Stop Macro]"), kAck);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning, 0);
     EXPECT_EQ(Execute("[Close Macro]"), kAck);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);
     EXPECT_EQ(Execute("[Open Macro]"), kAck);
-    EXPECT_NE(frame->m_Utilities.m_pMacro, nullptr);
+    EXPECT_NE(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);
 }
 
 TEST_F(MacroProcessorTest, TheDemoMacroRunsFromTheMacroFolder) {
     EXPECT_TRUE(frame->IsCommandEnabled(kCmdRunDemoMacro));
     std::ofstream(MacroFile("Demo.mac"), std::ios::binary) << "OutputComment demo\r\n";
     frame->OnCommand(kCmdRunDemoMacro);
-    ASSERT_NE(frame->m_Utilities.m_pMacro, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 1);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning, 1);
     RunToEnd();
     EXPECT_EQ(ReadText(OutputPath()), "demo\n");
 }
 
 // A window with a script and the quick-run bar, as a user sees it.
 TEST_F(MacroProcessorTest, Screenshot) {
-    frame->m_MacroOptions.ShowUserBtnToolbar = 1;
+    RecordsOf(*frame).m_MacroOptions.ShowUserBtnToolbar = 1;
     TMacro* macro = Open();
     SetScript("; readings of the amplifier\nSend [Run]\nWaitSeconds 2\nSend [Stop]\nOutput THD\nMacroEnd");
     macro->Window()->resize(420, 260);
@@ -387,7 +389,7 @@ TEST_F(MacroProcessorTest, Screenshot) {
     // The button face fills the strip between the buttons and the editor.
     const int top = macro->MenuBar()->geometry().bottom() + 1;
     EXPECT_EQ(image.pixelColor(300, top + 10), macro->Window()->palette().color(QPalette::Button));
-    CMacroOptionsDialog dialog(frame->m_MacroOptions, Folder(kMacroFolder), nullptr);
+    CMacroOptionsDialog dialog(RecordsOf(*frame).m_MacroOptions, Folder(kMacroFolder), nullptr);
     dialog.FillControls();
     const QImage dialogImage = dialog.grab().toImage();
     if (const char* folder = std::getenv("QUORVEX_KEEP_SCREENSHOTS"))

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/COptionsMain.h"
 #include "app/CStatusbar.h"
 #include "app/CToolBtn.h"
@@ -20,6 +19,7 @@
 #include "audio/ScriptedSoundPorts.h"
 #include "audio/TSoundInput.h"
 #include "platform/core/FixedText.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 
 namespace {
@@ -50,7 +50,7 @@ TEST_F(FrameBarLinksTest, ButtonsOfBothToolbarsRunTheFramesCommands) {
     own.CreateControls();
     CToolbar main(*frame);
     main.CreateControls();
-    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 1;
     for (int id : {402, 403, 404, 204, 302}) own.Button(id)->click();
     main.Button(CToolbar::kStopButton)->click();
     EXPECT_EQ(pages, (std::vector<int>{1, 3, 2}));
@@ -60,25 +60,25 @@ TEST_F(FrameBarLinksTest, ButtonsOfBothToolbarsRunTheFramesCommands) {
     EXPECT_EQ(log.Calls(), expected);
     // The spectrum button's command opened the spectrum view (without a main window, a view
     // without a window of its own).
-    EXPECT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
+    EXPECT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
     frame->OnCloseAllPlots();
     log.Clear();
     // The generator's button opens its window, and closes it again.
     own.Button(501)->click();
-    EXPECT_NE(frame->m_Utilities.m_pSigGen, nullptr);
+    EXPECT_NE(RecordsOf(*frame).m_Utilities.m_pSigGen, nullptr);
     own.Button(501)->click();
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen, nullptr);
 }
 
 TEST_F(FrameBarLinksTest, AStatusbarSettingThatChangedClearsTheFramesConfigurationName) {
     const auto frame = MakeFrame();
     CStatusbar own(*frame);  // the frame's own links
-    SetFixedText(frame->m_CurrentConfigName, "Loudspeaker");
+    SetFixedText(RecordsOf(*frame).m_CurrentConfigName, "Loudspeaker");
     own.OnQuickSetting(109);  // the size it has: nothing changed
-    EXPECT_STREQ(frame->m_CurrentConfigName, "Loudspeaker");
+    EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "Loudspeaker");
     own.OnQuickSetting(110);
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
-    EXPECT_STREQ(frame->m_CurrentConfigName, "");
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 16384);
+    EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "");
 }
 
 TEST_F(FrameBarLinksTest, TheStatusbarAsksTheFramesInputPort) {
@@ -90,7 +90,7 @@ TEST_F(FrameBarLinksTest, TheStatusbarAsksTheFramesInputPort) {
         CMainFrame& frame;
         ~PortsGoFirst() { frame.DeleteSoundPorts(); }
     } portsGoFirst{*frame};
-    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_SoundPorts.Input(), nullptr);
     CStatusbar own(*frame);
     const QPoint rate(230, 10);
 
@@ -104,12 +104,13 @@ TEST_F(FrameBarLinksTest, TheStatusbarAsksTheFramesInputPort) {
     EXPECT_TRUE(items[11].checked);
 
     // The capture ring's filled count gives the first block's percentage.
-    ASSERT_TRUE(frame->m_SoundPorts.Input()->Open(frame->m_FftSettings.Format));
-    ASSERT_TRUE(frame->m_SoundPorts.Input()->PrepareBuffers(nullptr, 8192));
-    auto* input = static_cast<scripted::ScriptedWaveInput*>(frame->m_SoundPorts.Input()->GetWaveAudioInput());
+    ASSERT_TRUE(RecordsOf(*frame).m_SoundPorts.Input()->Open(RecordsOf(*frame).m_FftSettings.Format));
+    ASSERT_TRUE(RecordsOf(*frame).m_SoundPorts.Input()->PrepareBuffers(nullptr, 8192));
+    auto* input =
+        static_cast<scripted::ScriptedWaveInput*>(RecordsOf(*frame).m_SoundPorts.Input()->GetWaveAudioInput());
     const std::vector<int16_t> frames(2048, 0);
     input->Ring().Append(frames.data(), uint32_t(frames.size()));
-    frame->m_Run.m_bRunning = 1;
+    RecordsOf(*frame).m_Run.m_bRunning = 1;
     own.UpdateStateText();
     EXPECT_STREQ(own.GetStateText(), "Acquiring FFT (25%)");
 }

@@ -10,7 +10,6 @@
 #include <set>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/CStatusbar.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
@@ -28,6 +27,7 @@
 #include "platform/ui/FrameWindow.h"
 #include "plots/TSpectraPlot.h"
 #include "support/FakeTimerService.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "utilities/TPhaseScope.h"
@@ -100,13 +100,13 @@ protected:
 TEST_F(FrameWindowTest, FirstStartThenCloseWritesTheFilesTheNextStartReads) {
     {
         auto frame = std::make_unique<CMainFrame>();
-        EXPECT_EQ(frame->m_OperatingMode, kModeRealTime);
-        EXPECT_EQ(frame->m_FftSettings.Format.NumChannels, 1);
-        EXPECT_EQ(frame->m_FftSettings.Format.SamplingRate, 48000u);
-        EXPECT_EQ(frame->m_FftSettings.Format.BytesPerSample, 2);
+        EXPECT_EQ(RecordsOf(*frame).m_OperatingMode, kModeRealTime);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.NumChannels, 1);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.SamplingRate, 48000u);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.BytesPerSample, 2);
         EXPECT_EQ(ReadAll(DataRoot() + "config/shipped.cfg"), "[Mode]\r\nOpMode=1\r\n");
         EXPECT_TRUE(fs::is_directory(DataRoot() + "wave"));
-        EXPECT_EQ(FixedText(frame->m_WindowPlacements[0].Text), "0, 1, {-1,-1}, {-1,-1}, {0,0,1280,772}");
+        EXPECT_EQ(FixedText(RecordsOf(*frame).m_WindowPlacements[0].Text), "0, 1, {-1,-1}, {-1,-1}, {0,0,1280,772}");
         EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotSpectrum, 0));
 
         ASSERT_TRUE(frame->CreateFrameWindow());
@@ -137,7 +137,7 @@ TEST_F(FrameWindowTest, FirstStartThenCloseWritesTheFilesTheNextStartReads) {
         frame->OnClose();
     }
     CMainFrame again;
-    EXPECT_EQ(FixedText(again.m_WindowPlacements[0].Text), "0, 1, {-1,-1}, {-1,-1}, {40,30,1040,730}");
+    EXPECT_EQ(FixedText(RecordsOf(again).m_WindowPlacements[0].Text), "0, 1, {-1,-1}, {-1,-1}, {40,30,1040,730}");
 }
 
 TEST_F(FrameWindowTest, FirstResizeFollowsTheFileNamedOnTheCommandLine) {
@@ -158,15 +158,15 @@ TEST_F(FrameWindowTest, FirstResizeFollowsTheFileNamedOnTheCommandLine) {
     for (const auto& c : cases) {
         fs::remove(DataRoot() + "quorvex.cfg");  // each start a first start
         CMainFrame frame;
-        frame.m_CommandLine = ParseCommandLine({c.file});
+        RecordsOf(frame).m_CommandLine = ParseCommandLine({c.file});
         ASSERT_TRUE(frame.CreateFrameWindow());
         frame.MainWindow()->resize(640, 400);
         frame.MainWindow()->show();
         QApplication::processEvents();
         EXPECT_EQ(frame.MainWindow()->size().width() == 1280, c.reopened) << c.file;
-        EXPECT_EQ(frame.m_Utilities.m_pMacro != nullptr, c.macro) << c.file;
+        EXPECT_EQ(RecordsOf(frame).m_Utilities.m_pMacro != nullptr, c.macro) << c.file;
         frame.OnClose();
-        EXPECT_EQ(frame.m_Utilities.m_pMacro, nullptr);
+        EXPECT_EQ(RecordsOf(frame).m_Utilities.m_pMacro, nullptr);
     }
 }
 
@@ -201,23 +201,24 @@ TEST_F(FrameWindowTest, LiveAutomationClientIsAskedAboutAndNoKeepsTheProgram) {
 
 TEST_F(FrameWindowTest, CloseRecordsEveryOpenWindowsPlacementAndClosesTheUtilities) {
     auto frame = StartedFrame();
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     frame->OnPhaseScope();
-    ASSERT_NE(frame->m_Utilities.m_pPhaseScope, nullptr);
-    platform::FindPlacedWindow(frame->m_Utilities.m_pPhaseScope)->SetPlacement({0, 1, {-1, -1}, {-1, -1}, {20, 440, 180, 600}});
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pPhaseScope, nullptr);
+    platform::FindPlacedWindow(RecordsOf(*frame).m_Utilities.m_pPhaseScope)
+        ->SetPlacement({0, 1, {-1, -1}, {-1, -1}, {20, 440, 180, 600}});
     // The frame owns its views: this one goes with the main window.
     auto* spectrum = new StandInSpectrum({0, 3, {-1, -1}, {-1, -1}, {5, 6, 700, 500}});
-    frame->m_Views.m_pSpectraPlot[1] = spectrum;
-    frame->m_Utilities.m_pMacro = new TMacro;
+    RecordsOf(*frame).m_Views.m_pSpectraPlot[1] = spectrum;
+    RecordsOf(*frame).m_Utilities.m_pMacro = new TMacro;
     StandInWindow macroPlace({0, 1, {-1, -1}, {-1, -1}, {600, 600, 1000, 750}});
-    platform::RegisterPlacedWindow(frame->m_Utilities.m_pMacro, &macroPlace);
+    platform::RegisterPlacedWindow(RecordsOf(*frame).m_Utilities.m_pMacro, &macroPlace);
 
     frame->OnClose();
     EXPECT_EQ(frame->MainWindow(), nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pPhaseScope, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pPhaseScope, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);
     auto text = [&](WindowSlot slot, int channel) {
-        return std::string(FixedText(frame->m_WindowPlacements[PlacementIndex(slot, channel)].Text));
+        return std::string(FixedText(RecordsOf(*frame).m_WindowPlacements[PlacementIndex(slot, channel)].Text));
     };
     EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotPhaseScope, 0));
     EXPECT_EQ(text(kSlotPhaseScope, 0), "0, 1, {-1,-1}, {-1,-1}, {20,440,180,600}");
@@ -225,8 +226,8 @@ TEST_F(FrameWindowTest, CloseRecordsEveryOpenWindowsPlacementAndClosesTheUtiliti
     EXPECT_EQ(text(kSlotMacro, 0), "0, 1, {-1,-1}, {-1,-1}, {600,600,1000,750}");
     // The views go with the main window; their placements are recorded first: the right view,
     // and the left one the first start opened.
-    EXPECT_EQ(frame->m_Views.m_pSpectraPlot[0], nullptr);
-    EXPECT_EQ(frame->m_Views.m_pSpectraPlot[1], nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSpectraPlot[1], nullptr);
     EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotSpectrum, 1));
     EXPECT_EQ(text(kSlotSpectrum, 1), "0, 3, {-1,-1}, {-1,-1}, {5,6,700,500}");
     EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotSpectrum, 0));
@@ -256,8 +257,8 @@ TEST_F(FrameWindowTest, HiddenBarsGiveTheirRoomToTheMdiArea) {
 TEST_F(FrameWindowTest, TheToolbarsTakeTheirPlacesShowTheStateAndFollowTheMode) {
     auto frame = StartedFrame();
     platform::FrameWindow* window = frame->MainWindow();
-    CToolbar* toolbar = frame->m_pToolbar;
-    CToolbar2* toolbar2 = frame->m_pToolbar2;
+    CToolbar* toolbar = RecordsOf(*frame).m_pToolbar;
+    CToolbar2* toolbar2 = RecordsOf(*frame).m_pToolbar2;
     ASSERT_NE(toolbar, nullptr);
     ASSERT_NE(toolbar2, nullptr);
     EXPECT_EQ(window->Bar(kMainToolbarId), toolbar);
@@ -275,7 +276,7 @@ TEST_F(FrameWindowTest, TheToolbarsTakeTheirPlacesShowTheStateAndFollowTheMode) 
     EXPECT_FALSE(toolbar->Button(CToolbar::kRunButton)->IsLatched());
     EXPECT_TRUE(toolbar->Button(CToolbar::kRewindButton)->isHidden());
 
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     frame->RefreshBarsForMode();
     EXPECT_EQ(toolbar->GetLayoutMode(), kModePostProcess);
     EXPECT_FALSE(toolbar->Button(CToolbar::kRewindButton)->isHidden());
@@ -283,10 +284,10 @@ TEST_F(FrameWindowTest, TheToolbarsTakeTheirPlacesShowTheStateAndFollowTheMode) 
 
     // A setting the status bar changes makes the configuration the toolbar names no longer true.
     toolbar->SetConfigurationName("shipped");
-    EXPECT_STREQ(frame->m_CurrentConfigName, "shipped");
-    frame->m_pStatusbar->OnQuickSetting(101);
+    EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "shipped");
+    RecordsOf(*frame).m_pStatusbar->OnQuickSetting(101);
     EXPECT_STREQ(toolbar->GetConfigurationName(), "");
-    EXPECT_STREQ(frame->m_CurrentConfigName, "");
+    EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "");
     EXPECT_EQ(toolbar->ConfigurationList()->currentIndex(), 0);
 }
 
@@ -313,11 +314,11 @@ TEST_F(FrameWindowTest, MenusGreyWhatIsNotBuiltAndAcceleratorTablesSwap) {
 
 TEST_F(FrameWindowTest, KeyReleaseAfterPlotOptionsIsNotAStep) {
     auto frame = StartedFrame();
-    frame->m_Run.m_bSkipNextKeyUp = 1;  // as the Plot Options command leaves it
+    RecordsOf(*frame).m_Run.m_bSkipNextKeyUp = 1;  // as the Plot Options command leaves it
     QTest::keyRelease(frame->MainWindow(), Qt::Key_Return);
-    EXPECT_EQ(frame->m_Run.m_bSkipNextKeyUp, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bSkipNextKeyUp, 0);
     QTest::keyRelease(frame->MainWindow(), Qt::Key_Return);
-    EXPECT_EQ(frame->m_Run.m_bSkipNextKeyUp, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bSkipNextKeyUp, 0);
 }
 
 TEST_F(FrameWindowTest, BurstOfDeviceNoticesRefreshesOnce500MsAfterTheLast) {
@@ -335,10 +336,10 @@ TEST_F(FrameWindowTest, BurstOfDeviceNoticesRefreshesOnce500MsAfterTheLast) {
 
     // While a run or a playback goes on, notices are let pass.
     frame.KillTimer(105);
-    frame.m_Run.m_bRunning = 1;
+    RecordsOf(frame).m_Run.m_bRunning = 1;
     frame.OnDeviceChange(7, 0);
-    frame.m_Run.m_bRunning = 0;
-    frame.m_Run.m_bPlaybackRunning = 1;
+    RecordsOf(frame).m_Run.m_bRunning = 0;
+    RecordsOf(frame).m_Run.m_bPlaybackRunning = 1;
     frame.OnDeviceChange(7, 0);
     EXPECT_FALSE(frame.IsTimerSet(105));
     clock.Advance(1000);

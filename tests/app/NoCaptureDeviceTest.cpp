@@ -12,6 +12,7 @@
 
 #include "app/RealPortRunFixture.h"
 #include "platform/audio/AudioDeviceList.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(NoCaptureDeviceTest, NoDeviceIsListedAndRunSaysSoAndStaysStopped) {
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
                                      "No Sound Cards were detected on your system.  Please check the device options.\r\r"
                                      "Looked for: the ALSA capture devices."});
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
         EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
     }
 }

@@ -22,6 +22,7 @@
 #include "app/WaveCommandFixture.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/QtMessageBoxPresenter.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/SmallFileSystem.h"
 #include "wavedata/UnsavedRecordings.h"
 
@@ -59,7 +60,9 @@ TEST_F(NothingLostTest, EverySaverOnAFullDiskKeepsTheOldFileAndSaysWhy) {
         {"configuration", config, [&] { frame->SaveConfiguration(config); },
          "The configuration file could not be written:"},
         {"calibration", cal,
-         [&] { SaveCalibrationFile(cal.c_str(), &frame->m_Calibration[0], &frame->m_Calibration[1]); },
+         [&] {
+             SaveCalibrationFile(cal.c_str(), &RecordsOf(*frame).m_Calibration[0], &RecordsOf(*frame).m_Calibration[1]);
+         },
          "Failure saving calibration file: "},
         {"program ini", ini, [&] { frame->WriteProgramIni(ini); }, "The program settings could not be saved in "},
     };
@@ -68,13 +71,13 @@ TEST_F(NothingLostTest, EverySaverOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     fs::copy_file(recorded, wave);
     OpenChanged(wave);
     frame->WriteConfigFile(config);
-    SaveCalibrationFile(cal.c_str(), &frame->m_Calibration[0], &frame->m_Calibration[1]);
+    SaveCalibrationFile(cal.c_str(), &RecordsOf(*frame).m_Calibration[0], &RecordsOf(*frame).m_Calibration[1]);
     frame->WriteProgramIni(ini);
     std::vector<std::string> before;
     for (const Saver& s : savers) before.push_back(ReadAll(s.file));
-    frame->m_FftSettings.FFTsize = 1024;  // every file would change
-    frame->m_Calibration[0].RefLevel = 94.0f;
-    SetFolder(frame->m_DataPaths, kLogFolder, "/elsewhere");
+    RecordsOf(*frame).m_FftSettings.FFTsize = 1024;  // every file would change
+    RecordsOf(*frame).m_Calibration[0].RefLevel = 94.0f;
+    SetFolder(RecordsOf(*frame).m_DataPaths, kLogFolder, "/elsewhere");
     disk.FillSpace();
     for (size_t i = 0; i < savers.size(); ++i) {
         SCOPED_TRACE(savers[i].what);
@@ -88,7 +91,7 @@ TEST_F(NothingLostTest, EverySaverOnAFullDiskKeepsTheOldFileAndSaysWhy) {
         EXPECT_EQ(ReadAll(savers[i].file), before[i]);
     }
     // The wave stays changed, and nothing but the files and the filler lies on the disk.
-    EXPECT_TRUE(frame->m_pWaveFile->m_bModified);
+    EXPECT_TRUE(RecordsOf(*frame).m_pWaveFile->m_bModified);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(disk.Path())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -100,13 +103,13 @@ TEST_F(NothingLostTest, EverySaverOnAFullDiskKeepsTheOldFileAndSaysWhy) {
 TEST_F(NothingLostTest, SaveAsOfARecordingOnAFullDiskSaysWhy) {
     testing_support::SmallFileSystem disk(2 * 1024 * 1024, 256);
     if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
-    SetFixedText(frame->m_DataPaths.Folders[kTempFolder], disk.Path());
+    SetFixedText(RecordsOf(*frame).m_DataPaths.Folders[kTempFolder], disk.Path());
     const TWaveFormat format = wavetest::Format(48000, 2, 2);
     auto* recording = new TWaveFile(format, false, disk.Path());
     const std::vector<uint8_t> frames = wavetest::Frames(format, 48000);
     ASSERT_TRUE(recording->AppendNext(frames.data(), uint32_t(frames.size())));
     recording->SetCalibration(wavetest::SampleCalibration());
-    frame->m_pWaveFile = recording;
+    RecordsOf(*frame).m_pWaveFile = recording;
     disk.FillSpace();
     const std::string target = disk.File("take.wav");
     files.QueueAnswer(target);
@@ -116,8 +119,8 @@ TEST_F(NothingLostTest, SaveAsOfARecordingOnAFullDiskSaysWhy) {
     EXPECT_EQ(boxes.Texts().back(), "Failure saving wave file: " + target +
                                         ".  Please check that the wave file path is valid and is not write protected"
                                         "\r\rWriting it failed: No space left on device.");
-    delete frame->m_pWaveFile;
-    frame->m_pWaveFile = nullptr;
+    delete RecordsOf(*frame).m_pWaveFile;
+    RecordsOf(*frame).m_pWaveFile = nullptr;
 }
 
 TEST_F(NothingLostTest, EveryReaderGivenAFifoOrAFolderSaysItIsNotAFileAndChangesNothing) {
@@ -126,14 +129,15 @@ TEST_F(NothingLostTest, EveryReaderGivenAFifoOrAFolderSaysItIsNotAFileAndChanges
     for (const std::string& path : {Fifo("pipe"), dir.File("folder")}) {
         SCOPED_TRACE(path);
         frame->OpenWaveFile(current);
-        ASSERT_NE(frame->m_pWaveFile, nullptr);
-        TWaveFile* open = frame->m_pWaveFile;
-        frame->m_FftSettings.FFTsize = 2048;
+        ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+        TWaveFile* open = RecordsOf(*frame).m_pWaveFile;
+        RecordsOf(*frame).m_FftSettings.FFTsize = 2048;
         const std::vector<std::pair<const char*, std::function<void()>>> readers = {
             {"configuration", [&] { frame->LoadConfiguration(path); }},
             {"calibration",
              [&] {
-                 CalibrationSettings left = frame->m_Calibration[0], right = frame->m_Calibration[1];
+                 CalibrationSettings left = RecordsOf(*frame).m_Calibration[0],
+                                     right = RecordsOf(*frame).m_Calibration[1];
                  EXPECT_FALSE(LoadCalibrationFile(path.c_str(), &left, &right, true));
              }},
             {"program ini", [&] { frame->ReadProgramIni(path); }},
@@ -143,8 +147,8 @@ TEST_F(NothingLostTest, EveryReaderGivenAFifoOrAFolderSaysItIsNotAFileAndChanges
             boxes.Clear();
             read();
             EXPECT_EQ(boxes.Texts(), std::vector<std::string>{path + " is not a file"});
-            EXPECT_EQ(frame->m_pWaveFile, open);
-            EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);
+            EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, open);
+            EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 2048);
         }
     }
     // A wave: the message at once.
@@ -155,8 +159,8 @@ TEST_F(NothingLostTest, EveryReaderGivenAFifoOrAFolderSaysItIsNotAFileAndChanges
 }
 
 TEST_F(NothingLostTest, AFifoAsTheProgramIniOrTheStartUpConfigurationLetsTheProgramStart) {
-    const std::string ini(FixedText(frame->m_ProgramIniPath));
-    const std::string startup(FixedText(frame->m_StartupConfigPath));
+    const std::string ini(FixedText(RecordsOf(*frame).m_ProgramIniPath));
+    const std::string startup(FixedText(RecordsOf(*frame).m_StartupConfigPath));
     frame.reset();
     for (const std::string& path : {ini, startup}) {
         SCOPED_TRACE(path);
@@ -167,7 +171,7 @@ TEST_F(NothingLostTest, AFifoAsTheProgramIniOrTheStartUpConfigurationLetsTheProg
         {
             CMainFrame started;
             EXPECT_EQ(boxes.Texts(), std::vector<std::string>{path + " is not a file"});
-            EXPECT_EQ(started.m_FftSettings.FFTsize, 8192);
+            EXPECT_EQ(RecordsOf(started).m_FftSettings.FFTsize, 8192);
             boxes.Clear();
         }
         // At the exit the FIFO is not replaced: the save is refused with the reason.
@@ -187,7 +191,7 @@ TEST_F(NothingLostTest, AFileThatIsNoConfigurationIsRefusedBeforeAnythingIsClose
     std::mt19937 rng(22);
     std::string noise(8192, '\0');
     for (char& c : noise) c = static_cast<char>(rng());
-    const std::string folder = GetFolder(frame->m_DataPaths, kConfigFolder);
+    const std::string folder = GetFolder(RecordsOf(*frame).m_DataPaths, kConfigFolder);
     fs::create_directories(folder);
     const std::string undo = folder + "/-Undo.cfg";
     const std::vector<std::pair<std::string, std::string>> files = {
@@ -198,10 +202,10 @@ TEST_F(NothingLostTest, AFileThatIsNoConfigurationIsRefusedBeforeAnythingIsClose
     };
     const std::string current = WriteWave("current.wav", wavetest::Format(48000, 1, 2), 4800);
     frame->OpenWaveFile(current);
-    TWaveFile* open = frame->m_pWaveFile;
+    TWaveFile* open = RecordsOf(*frame).m_pWaveFile;
     ASSERT_NE(open, nullptr);
-    frame->m_FftSettings.FFTsize = 2048;
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 2048;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     for (const auto& [name, text] : files) {
         SCOPED_TRACE(name);
         WriteAll(folder + "/" + name, text);
@@ -210,9 +214,9 @@ TEST_F(NothingLostTest, AFileThatIsNoConfigurationIsRefusedBeforeAnythingIsClose
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{folder + "/" + name +
                                                           " is not a configuration file: it holds no section of one. "
                                                           "Nothing was changed."});
-        EXPECT_EQ(frame->m_pWaveFile, open);
-        EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);
-        EXPECT_EQ(frame->m_OperatingMode, kModePostProcess);
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, open);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 2048);
+        EXPECT_EQ(RecordsOf(*frame).m_OperatingMode, kModePostProcess);
         EXPECT_FALSE(fs::exists(undo)) << "an undo configuration was written for a load that did not happen";
     }
     // One section the reader knows is a configuration.
@@ -220,7 +224,7 @@ TEST_F(NothingLostTest, AFileThatIsNoConfigurationIsRefusedBeforeAnythingIsClose
     boxes.Clear();
     frame->LoadConfiguration("one.cfg");
     EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 4096);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 4096);
     EXPECT_TRUE(fs::exists(undo));
 }
 
@@ -256,10 +260,10 @@ TEST_F(NothingLostTest, AnEndWithoutQuestionsKeepsEveryUnsavedWaveForTheNextStar
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        frame->m_OperatingMode = c.mode;
+        RecordsOf(*frame).m_OperatingMode = c.mode;
         TWaveFile* wave = c.open();
         ASSERT_FALSE(wave->m_bError);
-        frame->m_pWaveFile = wave;
+        RecordsOf(*frame).m_pWaveFile = wave;
         frame->EndWithoutQuestions();
         frame.reset();
         const std::vector<UnsavedRecording> kept = FindUnsavedRecordings(temp);
@@ -275,10 +279,10 @@ TEST_F(NothingLostTest, AnEndWithoutQuestionsKeepsEveryUnsavedWaveForTheNextStar
         EXPECT_EQ(boxes.Count(), 0u);
         // A new frame as the fixture makes it, for the next case.
         frame = std::make_unique<CMainFrame>();
-        frame->m_ViewFactories = {};
-        frame->m_FileIo.PromptMetadataOnSave = 0;
-        SetFixedText(frame->m_DataPaths.Folders[kTempFolder], temp);
-        SetFixedText(frame->m_DataPaths.Folders[kWaveFolder], waves);
+        RecordsOf(*frame).m_ViewFactories = {};
+        RecordsOf(*frame).m_FileIo.PromptMetadataOnSave = 0;
+        SetFixedText(RecordsOf(*frame).m_DataPaths.Folders[kTempFolder], temp);
+        SetFixedText(RecordsOf(*frame).m_DataPaths.Folders[kWaveFolder], waves);
     }
 }
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "analysis/CalibrationFile.h"
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "app/TestFiles.h"
 #include "platform/core/ConfigNumbers.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "utilities/ReverbMeasurement.h"
 
@@ -31,15 +31,15 @@ protected:
 TEST_F(OutOfRangeSettingsTest, EachValueOutOfRangeTakesItsFirstStartValueAndOneWarningNamesThemAll) {
     CMainFrame fresh;
     const CMainFrame& first = fresh;  // the first-start values
-    const int16_t firstMode = first.m_OperatingMode;
-    const uint32_t firstRate = first.m_FftSettings.Format.SamplingRate;
-    const int32_t firstSize = first.m_FftSettings.FFTsize;
-    const uint16_t firstWindow = first.m_FftSettings.SmoothingWindow;
-    const float firstAlpha = first.m_FftSettings.KaiserWindowAlpha;
-    const int32_t firstLimit = first.m_RunControl.LimitFFT;
+    const int16_t firstMode = RecordsOf(first).m_OperatingMode;
+    const uint32_t firstRate = RecordsOf(first).m_FftSettings.Format.SamplingRate;
+    const int32_t firstSize = RecordsOf(first).m_FftSettings.FFTsize;
+    const uint16_t firstWindow = RecordsOf(first).m_FftSettings.SmoothingWindow;
+    const float firstAlpha = RecordsOf(first).m_FftSettings.KaiserWindowAlpha;
+    const int32_t firstLimit = RecordsOf(first).m_RunControl.LimitFFT;
 
     CMainFrame f;
-    f.m_OperatingMode = kModeRecorder;
+    RecordsOf(f).m_OperatingMode = kModeRecorder;
     WriteAll(cfg,
              "[Mode]\r\nOpMode=77\r\n"
              "[Settings]\r\nFFTsize=3\r\nSamplingRate=-5\r\nSmoothingWindow=12345678901234567890123\r\n"
@@ -50,13 +50,13 @@ TEST_F(OutOfRangeSettingsTest, EachValueOutOfRangeTakesItsFirstStartValueAndOneW
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{Warning("x.cfg",
                                                               "OpMode, FFTsize, SamplingRate, SmoothingWindow, "
                                                               "KaiserWindowAlpha, LimitFFT, PlotTop")});
-    EXPECT_EQ(f.m_OperatingMode, firstMode);
-    EXPECT_EQ(f.m_FftSettings.FFTsize, firstSize);
-    EXPECT_EQ(f.m_FftSettings.Format.SamplingRate, firstRate);
-    EXPECT_EQ(f.m_FftSettings.SmoothingWindow, firstWindow);
-    EXPECT_EQ(f.m_FftSettings.KaiserWindowAlpha, firstAlpha);
-    EXPECT_EQ(f.m_RunControl.LimitFFT, firstLimit);
-    EXPECT_EQ(f.m_FftSettings.OverlapPercent, 50);  // in range: kept
+    EXPECT_EQ(RecordsOf(f).m_OperatingMode, firstMode);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.FFTsize, firstSize);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.Format.SamplingRate, firstRate);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.SmoothingWindow, firstWindow);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.KaiserWindowAlpha, firstAlpha);
+    EXPECT_EQ(RecordsOf(f).m_RunControl.LimitFFT, firstLimit);
+    EXPECT_EQ(RecordsOf(f).m_FftSettings.OverlapPercent, 50);  // in range: kept
 }
 
 // The operating mode, the integers and the reals at the edges of their fields, both ways.
@@ -136,14 +136,14 @@ TEST_F(OutOfRangeSettingsTest, TheEdgesOfAFieldAreInsideAndOneBeyondIsOutside) {
 // damaged one takes the first-start value, and the window asks for what that needs.
 TEST_F(OutOfRangeSettingsTest, AHugeMaximumDecayTimeLeavesTheReverbWindowItsUsualTable) {
     CMainFrame f;
-    const float first = f.m_ReverbSettings.MaxDecayTime;
+    const float first = RecordsOf(f).m_ReverbSettings.MaxDecayTime;
     WriteAll(cfg, "[ReverbOpts]\r\nMaxDecayTime=1e23\r\n");
     ASSERT_TRUE(f.ReadConfigFile(cfg));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{Warning("x.cfg", "MaxDecayTime")});
-    EXPECT_EQ(f.m_ReverbSettings.MaxDecayTime, first);
+    EXPECT_EQ(RecordsOf(f).m_ReverbSettings.MaxDecayTime, first);
     ReverbMeasurement measurement;
     measurement.m_InputFormat.Set(48000, 1, 2, false);
-    measurement.m_MaxDecayTime = f.m_ReverbSettings.MaxDecayTime;
+    measurement.m_MaxDecayTime = RecordsOf(f).m_ReverbSettings.MaxDecayTime;
     measurement.ComputeTiming();
     EXPECT_LT(measurement.m_MaxSlices, 10000) << "slices of " << sizeof(ReverbSlice) << " bytes each";
 }
@@ -157,25 +157,25 @@ TEST_F(OutOfRangeSettingsTest, WhatTheProgramWritesReadsBackWithoutAWarning) {
     ASSERT_TRUE(f.ReadConfigFile(cfg));
     f.ReadProgramIni(ini);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
-    f.m_FftSettings.FFTsize = 65536;
-    f.m_FftSettings.Format.Set(192000, 2, 3, false);
-    f.m_OperatingMode = kModePostProcess;
-    f.m_FileIo.WaveFileMode = kWaveFileInRam;
-    f.m_FileIo.RealTimeWaveBufferLengthSecs = 4;
+    RecordsOf(f).m_FftSettings.FFTsize = 65536;
+    RecordsOf(f).m_FftSettings.Format.Set(192000, 2, 3, false);
+    RecordsOf(f).m_OperatingMode = kModePostProcess;
+    RecordsOf(f).m_FileIo.WaveFileMode = kWaveFileInRam;
+    RecordsOf(f).m_FileIo.RealTimeWaveBufferLengthSecs = 4;
     f.WriteConfigFile(cfg);
     f.WriteProgramIni(ini);
     CMainFrame g;
     ASSERT_TRUE(g.ReadConfigFile(cfg));
     g.ReadProgramIni(ini);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
-    EXPECT_EQ(g.m_FftSettings.FFTsize, 65536);
-    EXPECT_EQ(g.m_FftSettings.Format.SamplingRate, 192000u);
-    EXPECT_EQ(g.m_FileIo.RealTimeWaveBufferLengthSecs, 4);
+    EXPECT_EQ(RecordsOf(g).m_FftSettings.FFTsize, 65536);
+    EXPECT_EQ(RecordsOf(g).m_FftSettings.Format.SamplingRate, 192000u);
+    EXPECT_EQ(RecordsOf(g).m_FileIo.RealTimeWaveBufferLengthSecs, 4);
 }
 
 TEST_F(OutOfRangeSettingsTest, TheProgramIniFollowsTheSameRule) {
     CMainFrame f;
-    const FileIoSettings first = f.m_FileIo;
+    const FileIoSettings first = RecordsOf(f).m_FileIo;
     WriteAll(ini,
              "[FileIO]\r\nWaveFileMode=2\r\nMaxRamRecordingTimeSecs=-1\r\nRecordIOBufferSizeSecs=2147483647\r\n"
              "RealTimeIOBufferSizeSecs=99999999999999999999999\r\nRealTimeWaveBufferLengthSecs=3\r\n"
@@ -187,15 +187,15 @@ TEST_F(OutOfRangeSettingsTest, TheProgramIniFollowsTheSameRule) {
                                                "WaveFileMode, MaxRamRecordingTimeSecs, RecordIOBufferSizeSecs, "
                                                "RealTimeIOBufferSizeSecs, RealTimeWaveBufferLengthSecs, "
                                                "SamplingRateCorrectionFactor")});
-    EXPECT_EQ(f.m_FileIo.WaveFileMode, first.WaveFileMode);
-    EXPECT_EQ(f.m_FileIo.MaxRamRecordingTimeSecs, first.MaxRamRecordingTimeSecs);
-    EXPECT_EQ(f.m_FileIo.RecordIOBufferSizeSecs, first.RecordIOBufferSizeSecs);
-    EXPECT_EQ(f.m_FileIo.RealTimeIOBufferSizeSecs, first.RealTimeIOBufferSizeSecs);
-    EXPECT_EQ(f.m_FileIo.RealTimeWaveBufferLengthSecs, first.RealTimeWaveBufferLengthSecs);
-    EXPECT_FLOAT_EQ(f.m_FftSettings.SamplingRateCorrectionFactor, 1.0f);
+    EXPECT_EQ(RecordsOf(f).m_FileIo.WaveFileMode, first.WaveFileMode);
+    EXPECT_EQ(RecordsOf(f).m_FileIo.MaxRamRecordingTimeSecs, first.MaxRamRecordingTimeSecs);
+    EXPECT_EQ(RecordsOf(f).m_FileIo.RecordIOBufferSizeSecs, first.RecordIOBufferSizeSecs);
+    EXPECT_EQ(RecordsOf(f).m_FileIo.RealTimeIOBufferSizeSecs, first.RealTimeIOBufferSizeSecs);
+    EXPECT_EQ(RecordsOf(f).m_FileIo.RealTimeWaveBufferLengthSecs, first.RealTimeWaveBufferLengthSecs);
+    EXPECT_FLOAT_EQ(RecordsOf(f).m_FftSettings.SamplingRateCorrectionFactor, 1.0f);
     // The disk size keeps its own clamp, and the flags read as before.
-    EXPECT_EQ(f.m_FileIo.MaxDiskRecordingSizeBytes, 2000000000);
-    EXPECT_EQ(f.m_FileIo.MakeBackup, 0);
+    EXPECT_EQ(RecordsOf(f).m_FileIo.MaxDiskRecordingSizeBytes, 2000000000);
+    EXPECT_EQ(RecordsOf(f).m_FileIo.MakeBackup, 0);
 }
 
 TEST_F(OutOfRangeSettingsTest, ACalibrationFileRefusesNaN) {

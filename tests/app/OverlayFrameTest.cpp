@@ -15,6 +15,7 @@
 #include "platform/core/FixedText.h"
 #include "plots/OverlaySlots.h"
 #include "plots/TOverlayData.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/GuardedChild.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -27,14 +28,14 @@ protected:
     void SetUp() override {
         ChainFixture::SetUp();
         Configure(2, 2);
-        for (ScalingSettings& s : frame->m_Scaling) s.AmpScaleType = kAmpScaleDb;
-        for (SpectrumPlotSettings& o : frame->m_SpectrumOpts) o.PeakHold = 0;
+        for (ScalingSettings& s : RecordsOf(*frame).m_Scaling) s.AmpScaleType = kAmpScaleDb;
+        for (SpectrumPlotSettings& o : RecordsOf(*frame).m_SpectrumOpts) o.PeakHold = 0;
         frame->SetupProcessingChain();
         ASSERT_NE(L(), nullptr);
         ASSERT_NE(R(), nullptr);
         Flat(*L(), -40.0f);
         Flat(*R(), -40.0f);
-        folder = GetFolder(frame->m_DataPaths, kOverlayFolder);
+        folder = GetFolder(RecordsOf(*frame).m_DataPaths, kOverlayFolder);
         std::filesystem::create_directories(folder);
     }
     static void Flat(TSpectralData& s, float db) {
@@ -48,7 +49,7 @@ protected:
     }
     void FlatOverlay(int n, bool left, float db) { Overlay(n, left, {{0.0f, db}, {12000.0f, db}, {24000.0f, db}}); }
     void Show(int n, int channelRecord = 0, int pane = 0) {
-        PaneOverlaySlots(frame->m_SpectrumOpts[channelRecord], pane)[n - 1].Shown = 1;
+        PaneOverlaySlots(RecordsOf(*frame).m_SpectrumOpts[channelRecord], pane)[n - 1].Shown = 1;
     }
     int Test(int channel, int source, int n, int first = 0, int end = -1) {
         if (end < 0) end = int(L()->GetLastBin()) + 1;
@@ -81,7 +82,7 @@ TEST_F(OverlayFrameTest, TheLimitTestTellsAboveBelowAndMixed) {
     }
     // The slot's offset is added to the overlay.
     FlatOverlay(1, true, -50.0f);
-    frame->m_SpectrumOpts[0].Overlays1[0].OffsetDb = 20.0f;
+    RecordsOf(*frame).m_SpectrumOpts[0].Overlays1[0].OffsetDb = 20.0f;
     EXPECT_EQ(Test(0, 0, 1), 1);
 }
 
@@ -100,7 +101,7 @@ TEST_F(OverlayFrameTest, TheLimitTestRefusesWhatItCannotCompare) {
     EXPECT_EQ(Test(0, 0, 1, 10, 10), -2) << "no bin";
     EXPECT_EQ(Test(0, 1, 1), -2) << "peak hold asked while it is off";
     EXPECT_EQ(Test(2, 0, 1), -2) << "no such channel";
-    frame->m_SpectrumOpts[0].PeakHold = 1;
+    RecordsOf(*frame).m_SpectrumOpts[0].PeakHold = 1;
     for (unsigned k = 0; k < L()->m_NumBins; ++k) L()->m_pPeakHold[k].Value = -60.0f;
     EXPECT_EQ(Test(0, 1, 1), 1) << "the held trace lies below";
     frame->FreeProcessingChain();
@@ -116,7 +117,7 @@ TEST_F(OverlayFrameTest, TheRightChannelUsesThePaneOrTheViewThatShowsIt) {
     Show(4, 0, 1);
     EXPECT_EQ(Test(1, 0, 4), 1);
     // Views of their own: the right channel's record, pane 1.
-    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 1;
     EXPECT_EQ(Test(1, 0, 4), -1);
     Show(4, 1, 0);
     EXPECT_EQ(Test(1, 0, 4), 1);
@@ -147,7 +148,7 @@ TEST_F(OverlayFrameTest, OverlayAlertsHoldAgainstOverlaysOneAndTwo) {
     // With peak hold off the peak-hold comparisons never hold.
     for (int source = 66; source <= 75; ++source) EXPECT_EQ(Alert(0, source), 0.0f) << source;
     // No overlay shown: no comparison holds, but the sources still give a value.
-    frame->m_SpectrumOpts[0].Overlays1[0].Shown = 0;
+    RecordsOf(*frame).m_SpectrumOpts[0].Overlays1[0].Shown = 0;
     EXPECT_EQ(Alert(0, 56), 0.0f);
 }
 
@@ -155,8 +156,8 @@ TEST_F(OverlayFrameTest, OddOverlaySourcesCompareBetweenTheMarkers) {
     Show(1);
     // Above the spectrum except for a dip from 950 to 3050 Hz.
     Overlay(1, true, {{0, -30}, {900, -30}, {950, -50}, {3050, -50}, {3100, -30}, {24000, -30}});
-    frame->m_Markers[0].MarkerFreq[0] = 3000.0f;  // the order of the markers does not matter
-    frame->m_Markers[0].MarkerFreq[1] = 1000.0f;
+    RecordsOf(*frame).m_Markers[0].MarkerFreq[0] = 3000.0f;  // the order of the markers does not matter
+    RecordsOf(*frame).m_Markers[0].MarkerFreq[1] = 1000.0f;
     EXPECT_EQ(Alert(0, 56), 0.0f);
     EXPECT_EQ(Alert(0, 57), 1.0f);
     EXPECT_EQ(Alert(0, 58), 1.0f);
@@ -164,26 +165,26 @@ TEST_F(OverlayFrameTest, OddOverlaySourcesCompareBetweenTheMarkers) {
     // The right channel takes the left markers while the channels share their settings.
     Show(1, 0, 1);
     Overlay(1, false, {{0, -30}, {900, -30}, {950, -50}, {3050, -50}, {3100, -30}, {24000, -30}});
-    frame->m_Markers[1].MarkerFreq[0] = 100.0f;
-    frame->m_Markers[1].MarkerFreq[1] = 200.0f;
+    RecordsOf(*frame).m_Markers[1].MarkerFreq[0] = 100.0f;
+    RecordsOf(*frame).m_Markers[1].MarkerFreq[1] = 200.0f;
     EXPECT_EQ(Alert(1, 57), 1.0f);
-    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 1;
     Show(1, 1, 0);
     EXPECT_EQ(Alert(1, 57), 0.0f) << "its own markers lie where the overlay is above";
 }
 
 TEST_F(OverlayFrameTest, TheTimeSeriesLevelFollowsTheSeriesScale) {
-    TSampleBlock* block = frame->m_Chain.Block(0);
+    TSampleBlock* block = RecordsOf(*frame).m_Chain.Block(0);
     ASSERT_NE(block, nullptr);
     for (uint32_t i = 0; i < block->m_Count; ++i) {
         const int16_t v = i % 4 == 1 ? 16384 : (i % 4 == 3 ? -8192 : 0);
         std::memcpy(block->GetSamplePointer(i), &v, sizeof v);
     }
-    frame->m_SeriesOpts.AmpScaleType = 0;
+    RecordsOf(*frame).m_SeriesOpts.AmpScaleType = 0;
     EXPECT_NEAR(Alert(0, 76), 0.5f, 1e-4f);
-    frame->m_SeriesOpts.AmpScaleType = 1;
+    RecordsOf(*frame).m_SeriesOpts.AmpScaleType = 1;
     EXPECT_NEAR(Alert(0, 76), -6.0206f, 1e-3f);
-    frame->m_SeriesOpts.AmpScaleType = 2;
+    RecordsOf(*frame).m_SeriesOpts.AmpScaleType = 2;
     EXPECT_EQ(Alert(0, 76), 0.0f);
     float untouched = 7.0f;
     frame->FreeProcessingChain();
@@ -192,7 +193,7 @@ TEST_F(OverlayFrameTest, TheTimeSeriesLevelFollowsTheSeriesScale) {
 }
 
 TEST_F(OverlayFrameTest, AmbientFilesHoldTheSpectraAndBecomeTheCompensation) {
-    const std::string mic = GetFolder(frame->m_DataPaths, kMicCompFolder);
+    const std::string mic = GetFolder(RecordsOf(*frame).m_DataPaths, kMicCompFolder);
     std::filesystem::create_directories(mic);
     TSpectralData::SetMicCompensationFolder(mic);
     for (unsigned k = 0; k < L()->m_NumBins; ++k) {
@@ -215,9 +216,9 @@ TEST_F(OverlayFrameTest, AmbientFilesHoldTheSpectraAndBecomeTheCompensation) {
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
         EXPECT_EQ(TOverlayData(0.0f, mic + "/" + f.file, 0, true, false).Name(), f.name);
-        EXPECT_EQ(frame->m_Scaling[f.channel].MicCompEnable, 1);
-        EXPECT_STREQ(frame->m_Scaling[f.channel].MicCompFilename, f.file);
-        TSpectralData* s = frame->m_Chain.Spectrum(f.channel);
+        EXPECT_EQ(RecordsOf(*frame).m_Scaling[f.channel].MicCompEnable, 1);
+        EXPECT_STREQ(RecordsOf(*frame).m_Scaling[f.channel].MicCompFilename, f.file);
+        TSpectralData* s = RecordsOf(*frame).m_Chain.Spectrum(f.channel);
         EXPECT_NE(s->m_pMicComp, nullptr);
         std::vector<float> read(s->m_NumBins);
         ASSERT_TRUE(s->ReadCompensationTable(f.file, read.data()));
@@ -244,16 +245,16 @@ TEST_F(OverlayFrameTest, ASlotOrCompensationFileThatIsAFifoOrAnEndlessDeviceIsRe
             else
                 std::filesystem::create_symlink("/dev/zero", path);
         }
-        frame->m_Scaling[0].MicCompEnable = 1;
-        SetFixedText(frame->m_Scaling[0].MicCompFilename, mic);
+        RecordsOf(*frame).m_Scaling[0].MicCompEnable = 1;
+        SetFixedText(RecordsOf(*frame).m_Scaling[0].MicCompFilename, mic);
         ASSERT_TRUE(frame->WriteConfigFile(config));
-        frame->m_Scaling[0].MicCompEnable = 0;
+        RecordsOf(*frame).m_Scaling[0].MicCompEnable = 0;
         const auto run = testing_support::RunGuardedChild([&] {
             int wrong = frame->TestSpectrumAgainstOverlay(0, 0, 1, 0, 100) == -1 ? 0 : 1;
             boxes.Clear();
             frame->LoadConfiguration(config);
-            const TSpectralData* left = frame->m_Chain.Spectrum(0);
-            if (frame->m_Scaling[0].MicCompEnable != 1 || !left || left->m_pMicComp) wrong |= 2;
+            const TSpectralData* left = RecordsOf(*frame).m_Chain.Spectrum(0);
+            if (RecordsOf(*frame).m_Scaling[0].MicCompEnable != 1 || !left || left->m_pMicComp) wrong |= 2;
             // What the reader says of the file (the fixture's own settings draw other boxes).
             int told = 0;
             for (const std::string& text : boxes.Texts())

@@ -20,6 +20,7 @@
 #include "analysis/LevelConversions.h"
 #include "app/CancelPollScript.h"
 #include "app/WaveCommandFixture.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/SharedUtilities.h"
 
 namespace {
@@ -42,9 +43,9 @@ protected:
         const std::string path = dir.File("impulses.wav");
         ASSERT_TRUE(wavetest::MemoryWave(wavetest::Format(kRate, 1, 2), bytes, temp, path)->Save());
         // A second wave in one test takes the place of the first, which is closed, not dropped.
-        if (frame->m_pWaveFile) frame->CloseWaveFile(true);
+        if (RecordsOf(*frame).m_pWaveFile) frame->CloseWaveFile(true);
         OpenChanged(path)->m_bModified = 0;
-        frame->m_Calibration[0].IsEnabled = 0;
+        RecordsOf(*frame).m_Calibration[0].IsEnabled = 0;
     }
     // The threshold dialog answered with these texts and Start.
     void AnswerLevels(const char* threshold, const char* holdOff) {
@@ -94,7 +95,7 @@ TEST_F(PeakExportTest, OneLinePerPeakWithItsRmsAndExposure) {
     frame->ExportPeakValues(0, 0.0f, 1.0f);
     const std::vector<std::string> lines = Lines(out);
     ASSERT_EQ(lines.size(), 6u + 3u);
-    EXPECT_EQ(lines[1], "Channel: " + std::string(frame->m_Calibration[0].ChannelName));
+    EXPECT_EQ(lines[1], "Channel: " + std::string(RecordsOf(*frame).m_Calibration[0].ChannelName));
     EXPECT_EQ(lines[2], "Peak Threshold (%Full Scale): 0.200000");
     EXPECT_EQ(lines[4], "Hold Off Time (msec): 100.00");
     EXPECT_EQ(lines[5], "Time\tPeak (%Full Scale)\tPeak (dBFS)\tRMS (%Full Scale)\tRMS (dBFS)\tSEL (dB re 1uPa^2.s)");
@@ -121,7 +122,7 @@ TEST_F(PeakExportTest, OneLinePerPeakWithItsRmsAndExposure) {
         const double expectedRms = std::sqrt(sum / (last - first + 1));
         EXPECT_NEAR(rms, expectedRms, 5e-5) << k;
         const double exposure = std::sqrt(double(last - first + 1) / kRate * expectedRms * expectedRms);
-        EXPECT_NEAR(sel, LevelToDb(frame->m_Calibration[0], float(exposure)), 1e-3) << k;
+        EXPECT_NEAR(sel, LevelToDb(RecordsOf(*frame).m_Calibration[0], float(exposure)), 1e-3) << k;
         EXPECT_NEAR(peak, amplitudes[k], 0.001) << k;
     }
 }

@@ -1,6 +1,7 @@
 // The phase scope on a frame with its main window, offscreen: the stereo rule at opening and at a
 // refresh, the live update drawing over the old trace, the wave source in Post Process, and the
 // options dialog by its ids.
+#include "support/FrameRecordsAccess.h"
 #include "utilities/TPhaseScope.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ class PhaseScopeWindowTest : public UtilityViewerFixture {
 protected:
     void SetUp() override {
         UtilityViewerFixture::SetUp();
-        frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
         previousBoxes = platform::SetMessageBoxPresenter(&boxes);
     }
     void TearDown() override {
@@ -38,11 +39,11 @@ protected:
         UtilityViewerFixture::TearDown();
         platform::SetMessageBoxPresenter(previousBoxes);
     }
-    TPhaseScope* View() const { return frame->m_Utilities.m_pPhaseScope; }
+    TPhaseScope* View() const { return RecordsOf(*frame).m_Utilities.m_pPhaseScope; }
     // A stereo wave of a sine on the left and `rightGain` times it on the right.
     void SineWave(double rightGain) {
         const uint32_t frames = 4800;
-        frame->m_pWaveFile = nullptr;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
         delete wave;
         wave = new TWaveFile(frames, TWaveFormat(48000, 2, 2), std::string());
         auto* data = reinterpret_cast<int16_t*>(wave->m_pData);
@@ -52,7 +53,7 @@ protected:
             data[2 * i + 1] = int16_t(std::lround(rightGain * x));
         }
         wave->m_Length = frames;
-        frame->m_pWaveFile = wave;
+        RecordsOf(*frame).m_pWaveFile = wave;
     }
     QImage Picture() const { return View()->Window()->Image(); }
 
@@ -61,11 +62,11 @@ protected:
 };
 
 TEST_F(PhaseScopeWindowTest, OpensOnlyInStereoAndAMonoRefreshClosesIt) {
-    frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 2, false);
     frame->OnCommand(kCmdPhaseScope);
     EXPECT_EQ(View(), nullptr);
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"The Phase Scope utility requires stereo operation."}));
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     frame->OnCommand(kCmdPhaseScope);
     ASSERT_NE(View(), nullptr);
     ASSERT_NE(View()->Window(), nullptr);
@@ -73,7 +74,7 @@ TEST_F(PhaseScopeWindowTest, OpensOnlyInStereoAndAMonoRefreshClosesIt) {
     EXPECT_TRUE(frame->MainWindow()->IsMenuItemChecked(kCmdPhaseScope));
     EXPECT_GE(View()->Capacity(), 1024u);
     boxes.Clear();
-    frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 2, false);
     frame->RefreshUtilityWindows();
     EXPECT_EQ(
         boxes.Texts(),
@@ -83,11 +84,11 @@ TEST_F(PhaseScopeWindowTest, OpensOnlyInStereoAndAMonoRefreshClosesIt) {
 
     // A resize that finds the analyzer in mono shuts the scope down too, and touches nothing of
     // it afterwards.
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     frame->OnCommand(kCmdPhaseScope);
     ASSERT_NE(View(), nullptr);
     boxes.Clear();
-    frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 2, false);
     View()->OnSize(0, 500, 400);
     EXPECT_EQ(View(), nullptr);
     EXPECT_EQ(boxes.Count(), 1u);
@@ -96,15 +97,15 @@ TEST_F(PhaseScopeWindowTest, OpensOnlyInStereoAndAMonoRefreshClosesIt) {
 
 TEST_F(PhaseScopeWindowTest, EachUpdateDrawsTheNewTraceOverTheOld) {
     SineWave(1.0);  // equal channels: a vertical line in the middle
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     frame->OnPhaseScope();
     ASSERT_NE(View(), nullptr);
     QApplication::processEvents();
     frame->UpdateUtilityWindows();
     const platform::PixelRect plot = View()->PlotArea();
     const int middle = plot.left + plot.Width() / 2;
-    const QRgb line = platform::ToQRgb(frame->m_PhaseScopeSettings.LineColor);
-    const QRgb background = platform::ToQRgb(frame->m_PhaseScopeSettings.BackgroundColor);
+    const QRgb line = platform::ToQRgb(RecordsOf(*frame).m_PhaseScopeSettings.LineColor);
+    const QRgb background = platform::ToQRgb(RecordsOf(*frame).m_PhaseScopeSettings.BackgroundColor);
     QImage image = Picture();
     EXPECT_EQ(image.pixel(middle, plot.top + plot.Height() / 2 + 10) & 0xFFFFFF, line & 0xFFFFFF);
     // Opposite channels: a horizontal line; the vertical one is drawn over in the background.
@@ -126,8 +127,8 @@ TEST_F(PhaseScopeWindowTest, EachUpdateDrawsTheNewTraceOverTheOld) {
 TEST_F(PhaseScopeWindowTest, OptionsDialogByItsIds) {
     frame->OnPhaseScope();
     ASSERT_NE(View(), nullptr);
-    frame->m_PhaseScopeSettings.DisplayFormat = 2;
-    frame->m_PhaseScopeSettings.LineColor = 0x00FF00;
+    RecordsOf(*frame).m_PhaseScopeSettings.DisplayFormat = 2;
+    RecordsOf(*frame).m_PhaseScopeSettings.LineColor = 0x00FF00;
     platform::SetModalDialogScript([](QDialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Phase Scope Display Options");
         EXPECT_TRUE(platform::IsControlChecked(d, CPhaseScopeOptionsDialog::kRightVsLeftRadio));
@@ -138,9 +139,9 @@ TEST_F(PhaseScopeWindowTest, OptionsDialogByItsIds) {
         return d.result();
     });
     View()->OnOptions();
-    EXPECT_EQ(frame->m_PhaseScopeSettings.DisplayFormat, 1);
-    EXPECT_EQ(frame->m_PhaseScopeSettings.LineColor, 0xFFFFu);
-    EXPECT_EQ(frame->m_PhaseScopeSettings.GridColor, 0xC0C0C0u);
+    EXPECT_EQ(RecordsOf(*frame).m_PhaseScopeSettings.DisplayFormat, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_PhaseScopeSettings.LineColor, 0xFFFFu);
+    EXPECT_EQ(RecordsOf(*frame).m_PhaseScopeSettings.GridColor, 0xC0C0C0u);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/core/BufferHandOver.h"
 #include "platform/ui/ModalDialog.h"
 #include "support/FakeTimerService.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/TestAlsaDevices.h"
 #include "support/TestClock.h"
 
@@ -56,9 +57,9 @@ protected:
     void SetUp() override {
         played = testing_support::UseTestAlsaDevices();
         WaveCommandFixture::SetUp();
-        frame->m_Device.SoundCardDriverMode = kDriverWaveAudio;
-        frame->m_Device.OutputDeviceIndex = PlaybackDeviceNumber("virt_out");
-        ASSERT_GE(frame->m_Device.OutputDeviceIndex, 0);
+        RecordsOf(*frame).m_Device.SoundCardDriverMode = kDriverWaveAudio;
+        RecordsOf(*frame).m_Device.OutputDeviceIndex = PlaybackDeviceNumber("virt_out");
+        ASSERT_GE(RecordsOf(*frame).m_Device.OutputDeviceIndex, 0);
     }
     void TearDown() override {
         frame->StopPlayback();
@@ -73,8 +74,8 @@ protected:
             std::memcpy(&bytes[size_t(f) * 8], &v, 4);
             std::memcpy(&bytes[size_t(f) * 8 + 4], &v, 4);
         }
-        frame->m_pWaveFile = wavetest::MemoryWave(format, bytes, temp).release();
-        return frame->m_pWaveFile;
+        RecordsOf(*frame).m_pWaveFile = wavetest::MemoryWave(format, bytes, temp).release();
+        return RecordsOf(*frame).m_pWaveFile;
     }
 
     std::string played;
@@ -84,7 +85,7 @@ protected:
 TEST_F(PlaybackTest, ASegmentPlaysItsFramesOnceThenTheDeviceHearsOnlySilence) {
     IndexWave(48000, 2);
     ASSERT_TRUE(frame->PlaySegment(0.5f, 1.5f));
-    EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bPlaybackRunning, 1);
     EXPECT_EQ(timers.IntervalOf(kEndTimer), 1100);
     EXPECT_EQ(timers.IntervalOf(kCursorTimer), 100);
     // The device plays in real time or faster: its buffers are handed back for a while past the
@@ -95,8 +96,8 @@ TEST_F(PlaybackTest, ASegmentPlaysItsFramesOnceThenTheDeviceHearsOnlySilence) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     frame->OnTimer(kEndTimer);
-    EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 0);
-    EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bPlaybackRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_SoundPorts.Output(), nullptr);
     EXPECT_FALSE(frame->IsTimerSet(kCursorTimer));
     EXPECT_FALSE(frame->IsTimerSet(kEndTimer));
 
@@ -125,29 +126,29 @@ TEST_F(PlaybackTest, TheEndTimerFollowsTheRateAndLengthInSixtyFourBits) {
         SCOPED_TRACE(c.endMs);
         frame->DestroyCurrentWave();
         IndexWave(c.fileRate, 1);
-        frame->m_PlaybackRate = c.playRate;
+        RecordsOf(*frame).m_PlaybackRate = c.playRate;
         const uint32_t frames = uint32_t(c.seconds * float(c.fileRate));
         ASSERT_TRUE(frame->StartSegmentPlayback(0, frames));
         EXPECT_EQ(timers.IntervalOf(kEndTimer), c.endMs);
-        ASSERT_NE(frame->m_SoundPorts.Output(), nullptr);
+        ASSERT_NE(RecordsOf(*frame).m_SoundPorts.Output(), nullptr);
         frame->StopPlayback();
     }
 }
 
 TEST_F(PlaybackTest, PlayWhilePlayingStopsAndALoopHasNoEndTimer) {
     IndexWave(48000, 2);
-    frame->m_bPlaybackLoop = 1;
+    RecordsOf(*frame).m_bPlaybackLoop = 1;
     ASSERT_TRUE(frame->PlaySegment(0.0f, 0.5f));
     EXPECT_FALSE(frame->IsTimerSet(kEndTimer));
     EXPECT_TRUE(frame->IsTimerSet(kCursorTimer));
     EXPECT_FALSE(frame->PlaySegment(0.0f, 0.5f));
-    EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bPlaybackRunning, 0);
     EXPECT_FALSE(frame->IsTimerSet(kCursorTimer));
-    EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_SoundPorts.Output(), nullptr);
 
     EXPECT_FALSE(frame->PlaySegment(1.0f, 1.0f));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"You must first select a time segment."});
-    EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bPlaybackRunning, 0);
 }
 
 // The cursor starts 0.25 s in; a tick moves it by the time since the last one, or by 0.1 s when
@@ -175,34 +176,34 @@ TEST_F(PlaybackTest, TheCursorMovesByTheClockTimesTheRateRatio) {
     IndexWave(48000, 2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        frame->m_bPlaybackLoop = c.loop ? 1 : 0;
-        frame->m_LastCursorTick = 0.0;
+        RecordsOf(*frame).m_bPlaybackLoop = c.loop ? 1 : 0;
+        RecordsOf(*frame).m_LastCursorTick = 0.0;
         ASSERT_TRUE(frame->StartSegmentPlayback(0, 48000));
-        frame->m_PlaybackRate = c.playRate;
-        EXPECT_DOUBLE_EQ(frame->m_PlaybackCursor, 0.25);
+        RecordsOf(*frame).m_PlaybackRate = c.playRate;
+        EXPECT_DOUBLE_EQ(RecordsOf(*frame).m_PlaybackCursor, 0.25);
         for (uint64_t gap : c.gaps) {
             clock.Advance(gap);
             frame->OnTimer(kCursorTimer);
         }
-        EXPECT_NEAR(frame->m_PlaybackCursor, c.cursor, 1e-3);
+        EXPECT_NEAR(RecordsOf(*frame).m_PlaybackCursor, c.cursor, 1e-3);
         frame->StopPlayback();
     }
 }
 
 TEST_F(PlaybackTest, StopPlaybackLeavesARunningAcquisitionRunning) {
     IndexWave(48000, 2);
-    frame->m_Run.m_bRunning = 1;  // a Real Time run: only its flag and timer matter here
-    frame->m_OperatingMode = kModeRealTime;
+    RecordsOf(*frame).m_Run.m_bRunning = 1;  // a Real Time run: only its flag and timer matter here
+    RecordsOf(*frame).m_OperatingMode = kModeRealTime;
     frame->SetTimer(kAcquisitionTimer, 10);
     frame->StopPlayback();
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     EXPECT_TRUE(frame->IsTimerSet(kAcquisitionTimer));
     // A recorder playback is refused during a run.
-    frame->m_OperatingMode = kModeRecorder;
+    RecordsOf(*frame).m_OperatingMode = kModeRecorder;
     frame->PlayRecording();
-    EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 0);
-    EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
-    frame->m_Run.m_bRunning = 0;
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bPlaybackRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_SoundPorts.Output(), nullptr);
+    RecordsOf(*frame).m_Run.m_bRunning = 0;
     frame->KillTimer(kAcquisitionTimer);
 }
 
@@ -258,12 +259,12 @@ TEST_F(PlaybackTest, ArbitrarySpeedPlaysTheActiveViewsSelectionOnlyAfterOk) {
             if (c.result == QDialog::Accepted) static_cast<CEnterPlaybackRateDlg&>(dialog).OnOK();
             return c.result;
         });
-        frame->m_ArbitraryPlaybackRate = 0;
+        RecordsOf(*frame).m_ArbitraryPlaybackRate = 0;
         frame->OnCommand(kCmdPlayArbitrarySpeed);
         EXPECT_EQ(dialogs.titles.back(), "Sampling Rate for Playback");
-        EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, c.plays ? 1 : 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bPlaybackRunning, c.plays ? 1 : 0);
         if (c.plays) {
-            EXPECT_EQ(frame->m_PlaybackRate, 24000u);
+            EXPECT_EQ(RecordsOf(*frame).m_PlaybackRate, 24000u);
             EXPECT_EQ(timers.IntervalOf(kEndTimer), 1100);  // half a second of frames at half the rate
         }
         frame->StopPlayback();
@@ -285,13 +286,13 @@ TEST_F(PlaybackTest, TheTimeSeriesViewsPlayStartsItsSelectionAsTheFramesPlayDoes
     for (const auto& r : routes) {
         SCOPED_TRACE(r.what);
         r.play();
-        EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 1);
-        EXPECT_DOUBLE_EQ(frame->m_SegmentStart, 0.25);
-        EXPECT_DOUBLE_EQ(frame->m_SegmentEnd, 0.75);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bPlaybackRunning, 1);
+        EXPECT_DOUBLE_EQ(RecordsOf(*frame).m_SegmentStart, 0.25);
+        EXPECT_DOUBLE_EQ(RecordsOf(*frame).m_SegmentEnd, 0.75);
         frame->StopPlayback();
     }
     // Without a selection the view's Play does nothing.
     series.end = 0.0f;
     series.OnCommand(805);
-    EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bPlaybackRunning, 0);
 }

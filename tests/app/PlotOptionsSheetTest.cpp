@@ -25,6 +25,7 @@
 #include "plots/CPlotOptionsMain.h"
 #include "plots/MarkerOptionsForm.h"
 #include "plots/PlotOptionsForm.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/HelpRecorder.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "wavedata/TWaveFile.h"
@@ -64,7 +65,7 @@ public:
 };
 
 void InstallRefreshNotingViews(CMainFrame& frame) {
-    PlotViewFactories& f = frame.m_ViewFactories;
+    PlotViewFactories& f = RecordsOf(frame).m_ViewFactories;
     f.timeSeries = [](FrameActions&) { return new RefreshNotingSeries(); };
     f.spectrum = [](FrameActions&, int c) {
         return new RefreshNotingView<TSpectraPlot>("Spectrum " + std::to_string(c));
@@ -87,8 +88,8 @@ protected:
         InstallRefreshNotingViews(*frame);
     }
     void Independent(uint16_t processing) {
-        frame->m_FftSettings.IndependentScalingAndCalibration = 1;
-        frame->m_FftSettings.ChannelProcessing = processing;
+        RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 1;
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = processing;
     }
     // Runs the sheet through the F5 command with `answer` on it.
     void RunCommand(std::function<int(Sheet&)> answer) {
@@ -126,12 +127,12 @@ TEST_F(PlotOptionsSheetTest, OpensOnThePageOfTheActiveViewWithItsChannel) {
         int channel;
     };
     const Case cases[] = {{nullptr, "Time Series", 0},
-                          {frame->m_Views.m_pSpectraPlot[0], "Spectrum", 0},
-                          {frame->m_Views.m_pSurfacePlot[1], "3-D Surface", 1}};
+                          {RecordsOf(*frame).m_Views.m_pSpectraPlot[0], "Spectrum", 0},
+                          {RecordsOf(*frame).m_Views.m_pSurfacePlot[1], "3-D Surface", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         ActivatePlot(*frame, c.active);
-        frame->m_Run.m_bSkipNextKeyUp = 0;
+        RecordsOf(*frame).m_Run.m_bSkipNextKeyUp = 0;
         std::string shown;
         int channel = -1;
         std::vector<std::string> tabs;
@@ -150,7 +151,7 @@ TEST_F(PlotOptionsSheetTest, OpensOnThePageOfTheActiveViewWithItsChannel) {
         EXPECT_EQ(channel, c.channel);
         EXPECT_EQ(tabs, std::vector<std::string>({"Time Series", "Spectrum", "Phase", "Spectrogram", "3-D Surface"}));
         EXPECT_TRUE(listShown);
-        EXPECT_EQ(frame->m_Run.m_bSkipNextKeyUp, 1) << "F5's release is skipped";
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bSkipNextKeyUp, 1) << "F5's release is skipped";
     }
 }
 
@@ -163,8 +164,8 @@ TEST_F(PlotOptionsSheetTest, TheChannelListShowsOnlyWhileTheRightChannelHasViews
     for (const Case& c : {Case{false, 0, false}, Case{true, 0, true}, Case{true, 2, true}, Case{true, 3, false},
                           Case{true, 11, false}}) {
         SCOPED_TRACE(std::to_string(c.independent) + " " + std::to_string(c.processing));
-        frame->m_FftSettings.IndependentScalingAndCalibration = c.independent;
-        frame->m_FftSettings.ChannelProcessing = c.processing;
+        RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = c.independent;
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = c.processing;
         bool shown = true;
         Run(2, 0, [&](Sheet& sheet) {
             shown = !sheet.ChannelList()->isHidden();
@@ -187,11 +188,12 @@ TEST_F(PlotOptionsSheetTest, OkRefreshesOnlyTheOpenViewsWhoseRecordsChanged) {
     // A stereo wave that both spectrograms show a range of: ten time steps on the left, four on
     // the right, so the steps computed tell which one was built again.
     const TWaveFormat format = wavetest::Format(8000, 2, 2);
-    frame->m_pWaveFile = wavetest::MemoryWave(format, wavetest::Frames(format, 16000), dir.File("")).release();
-    frame->m_FftSettings.Format = format;
+    RecordsOf(*frame).m_pWaveFile =
+        wavetest::MemoryWave(format, wavetest::Frames(format, 16000), dir.File("")).release();
+    RecordsOf(*frame).m_FftSettings.Format = format;
     frame->SetupProcessingChain();
     for (int c = 0; c < 2; ++c) {
-        auto& view = static_cast<RefreshNotingSpectrogram&>(*frame->m_Views.m_pSpectrogram[c]);
+        auto& view = static_cast<RefreshNotingSpectrogram&>(*RecordsOf(*frame).m_Views.m_pSpectrogram[c]);
         view.m_History.Resize(c == 0 ? 20 : 8);
         for (size_t k = 0; k < view.m_History.Size(); ++k) view.m_History[k].elapsed = 1.5 - 0.1 * double(k / 2);
         view.m_TimeRangeStart = float(view.m_History[view.m_History.Size() - 1].elapsed);
@@ -209,7 +211,7 @@ TEST_F(PlotOptionsSheetTest, OkRefreshesOnlyTheOpenViewsWhoseRecordsChanged) {
         return Ok(sheet);
     });
     EXPECT_EQ(Refreshes(), std::vector<std::string>({"Refresh Phase 1"}));
-    EXPECT_EQ(frame->m_PhaseOpts[1].LineColor, 0x00FF00u);
+    EXPECT_EQ(RecordsOf(*frame).m_PhaseOpts[1].LineColor, 0x00FF00u);
     EXPECT_TRUE(log.Starting("SetTimeSpan").empty());
 
     // The time span, a left marker and the right spectrogram's span.
@@ -233,20 +235,20 @@ TEST_F(PlotOptionsSheetTest, OkRefreshesOnlyTheOpenViewsWhoseRecordsChanged) {
     EXPECT_EQ(log.Starting("SetTimeSpan"), std::vector<std::string>({"SetTimeSpan 0.000000 2.500000"}));
     EXPECT_EQ(Refreshes(),
               std::vector<std::string>({"Refresh TimeSeries", "Refresh Spectrum 0", "Refresh Spectrogram 1"}));
-    EXPECT_EQ(frame->m_Markers[0].MarkerFreq[2], 997.0f);
-    EXPECT_EQ(frame->m_SpectrogramOpts[1].Direction, 3);
+    EXPECT_EQ(RecordsOf(*frame).m_Markers[0].MarkerFreq[2], 997.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrogramOpts[1].Direction, 3);
     EXPECT_EQ(steps.kinds.size(), 4u) << "the right spectrogram built again over its range, the left one not";
-    EXPECT_FLOAT_EQ(frame->m_Views.m_pSpectrogram[1]->TimeRangeEnd(), 1.5f);
-    EXPECT_EQ(frame->m_SeriesOpts.StopTime, 2.5f);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_Views.m_pSpectrogram[1]->TimeRangeEnd(), 1.5f);
+    EXPECT_EQ(RecordsOf(*frame).m_SeriesOpts.StopTime, 2.5f);
 }
 
 TEST_F(PlotOptionsSheetTest, CancelChangesNoRecordNotEvenTheMarkerDialogs) {
     MakeWindow();
     frame->OpenSpectrumView(0);
     log.Clear();
-    const MarkerSettings markers = frame->m_Markers[0];
-    const SpectrumPlotSettings spectrum = frame->m_SpectrumOpts[0];
-    const TimeSeriesPlotSettings series = frame->m_SeriesOpts;
+    const MarkerSettings markers = RecordsOf(*frame).m_Markers[0];
+    const SpectrumPlotSettings spectrum = RecordsOf(*frame).m_SpectrumOpts[0];
+    const TimeSeriesPlotSettings series = RecordsOf(*frame).m_SeriesOpts;
     Run(2, 0, [this](Sheet& sheet) {
         dialogs.Queue([](QDialog& d) {
             platform::SetControlChecked(d, MarkerOptionsIds::kEnable + 0, true);
@@ -261,9 +263,9 @@ TEST_F(PlotOptionsSheetTest, CancelChangesNoRecordNotEvenTheMarkerDialogs) {
         return Cancel(sheet);
     });
     EXPECT_EQ(dialogs.titles, std::vector<std::string>({"Plot Options", "Marker Options"}));
-    EXPECT_TRUE(frame->m_Markers[0] == markers);
-    EXPECT_TRUE(frame->m_SpectrumOpts[0] == spectrum) << "defaults' colours too";
-    EXPECT_TRUE(frame->m_SeriesOpts == series);
+    EXPECT_TRUE(RecordsOf(*frame).m_Markers[0] == markers);
+    EXPECT_TRUE(RecordsOf(*frame).m_SpectrumOpts[0] == spectrum) << "defaults' colours too";
+    EXPECT_TRUE(RecordsOf(*frame).m_SeriesOpts == series);
     EXPECT_TRUE(Refreshes().empty());
 }
 
@@ -287,17 +289,17 @@ TEST_F(PlotOptionsSheetTest, OkStopsOnTheFirstFailingPageInTheirOrder) {
     EXPECT_EQ(active, std::vector<std::string>({"Phase", "3-D Surface"}));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>({"Plot Range must be between   0.00 and 360.00",
                                                        "Start Frequency must be greater than zero"}));
-    EXPECT_EQ(frame->m_PhaseOpts[0].PlotRange, 90.0f);
-    EXPECT_EQ(frame->m_SurfaceOpts[0].StartFreq, 30.0f);
-    EXPECT_EQ(frame->m_SurfaceOpts[0].UseFullSpan, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_PhaseOpts[0].PlotRange, 90.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_SurfaceOpts[0].StartFreq, 30.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_SurfaceOpts[0].UseFullSpan, 0);
     EXPECT_EQ(Refreshes(), std::vector<std::string>({"Refresh Phase 0"}));
 }
 
 TEST_F(PlotOptionsSheetTest, AChannelChangeChecksThePagesAndShowsTheOtherChannelsCopies) {
     Independent(2);
-    frame->m_SpectrumOpts[1].StopFreq = 8000.0f;
-    frame->m_PhaseOpts[1].PlotTop = 45.0f;
-    frame->m_Scaling[1].AmpScaleType = 2;
+    RecordsOf(*frame).m_SpectrumOpts[1].StopFreq = 8000.0f;
+    RecordsOf(*frame).m_PhaseOpts[1].PlotTop = 45.0f;
+    RecordsOf(*frame).m_Scaling[1].AmpScaleType = 2;
     Run(2, 0, [](Sheet& sheet) {
         platform::SetControlText(sheet.m_SpectrogramPage, I::kStopFreq, "-1");
         sheet.ChannelList()->setCurrentIndex(1);
@@ -316,22 +318,22 @@ TEST_F(PlotOptionsSheetTest, AChannelChangeChecksThePagesAndShowsTheOtherChannel
         return Ok(sheet);
     });
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>({"Stop Frequency must be greater than zero"}));
-    EXPECT_EQ(frame->m_SpectrumOpts[0].StopFreq, 12000.0f);
-    EXPECT_EQ(frame->m_SpectrogramOpts[0].StopFreq, 15000.0f);
-    EXPECT_EQ(frame->m_SpectrumOpts[1].StopFreq, 8000.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].StopFreq, 12000.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrogramOpts[0].StopFreq, 15000.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[1].StopFreq, 8000.0f);
 }
 
 TEST_F(PlotOptionsSheetTest, PeakHoldOfAnIndependentChannelIsSetOnItsSpectrum) {
     Independent(0);
     MakeWindow();
     frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_Chain.Spectrum(0), nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Chain.Spectrum(0), nullptr);
     Run(2, 0, [](Sheet& sheet) {
         platform::SelectDropListData(sheet.m_SpectrumPage, I::kPeakHold, 4);
         return Ok(sheet);
     });
-    EXPECT_EQ(frame->m_SpectrumOpts[0].PeakHold, 4);
-    EXPECT_EQ(frame->m_Chain.Spectrum(0)->m_PeakHoldMode, 4);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].PeakHold, 4);
+    EXPECT_EQ(RecordsOf(*frame).m_Chain.Spectrum(0)->m_PeakHoldMode, 4);
 }
 
 TEST_F(PlotOptionsSheetTest, EachPageOpensItsHelpTopicAndSwitchingTheSeriesScaleSetsTheTopLimits) {
@@ -353,7 +355,7 @@ TEST_F(PlotOptionsSheetTest, TheAlertsMarkerCommandEditsOneChannelsMarkersAndRep
     MakeWindow();
     frame->OpenSpectrumView(0);
     frame->OpenPhaseView(0);
-    const MarkerSettings kept = frame->m_Markers[0];
+    const MarkerSettings kept = RecordsOf(*frame).m_Markers[0];
     log.Clear();
     dialogs.Queue([](QDialog& d) {
         platform::SetControlChecked(d, MarkerOptionsIds::kEnable + 3, true);
@@ -362,7 +364,7 @@ TEST_F(PlotOptionsSheetTest, TheAlertsMarkerCommandEditsOneChannelsMarkersAndRep
         return d.result();
     });
     frame->EditChannelMarkers(0);
-    EXPECT_TRUE(frame->m_Markers[0] == kept);
+    EXPECT_TRUE(RecordsOf(*frame).m_Markers[0] == kept);
     EXPECT_TRUE(Refreshes().empty());
 
     dialogs.Queue([](QDialog& d) {
@@ -372,7 +374,7 @@ TEST_F(PlotOptionsSheetTest, TheAlertsMarkerCommandEditsOneChannelsMarkersAndRep
         return d.result();
     });
     frame->EditChannelMarkers(0);
-    EXPECT_EQ(frame->m_Markers[0].MarkerEnable[3], 1);
-    EXPECT_EQ(frame->m_Markers[0].MarkerFreq[3], 1234.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_Markers[0].MarkerEnable[3], 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Markers[0].MarkerFreq[3], 1234.0f);
     EXPECT_EQ(Refreshes(), std::vector<std::string>({"Refresh Spectrum 0", "Refresh Phase 0"}));
 }

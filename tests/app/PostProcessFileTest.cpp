@@ -9,6 +9,7 @@
 #include "analysis/CQueryCalibrationDlg.h"
 #include "app/TestFiles.h"
 #include "app/WaveCommandFixture.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunUnprivileged.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ std::string BadWaveMessage(const std::string& path) {
 class PostProcessFileTest : public WaveCommandFixture {
 protected:
     bool Open(const std::string& name) {
-        SetFixedText(frame->m_OpenFileName, name);
+        SetFixedText(RecordsOf(*frame).m_OpenFileName, name);
         return frame->OpenWaveFileForPostProcessing();
     }
 };
@@ -41,7 +42,7 @@ TEST_F(PostProcessFileTest, FilesThatCannotBeOpenedOrReadAreReportedAndLeaveNoWa
 
     const std::string missing = dir.File("missing.wav");
     EXPECT_FALSE(Open(missing));
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Texts()[0], "Failure opening file: " + missing);
     EXPECT_EQ(boxes.Boxes()[0].icon, MessageBoxIcon::Warning);
@@ -51,16 +52,16 @@ TEST_F(PostProcessFileTest, FilesThatCannotBeOpenedOrReadAreReportedAndLeaveNoWa
     boxes.Clear();
     const std::string damaged = dir.File("damaged.wav");
     WriteAll(damaged, std::string("RIFF\x04\x00\x00\x00WAVX", 12));
-    frame->m_SeriesOpts.SourceKind = 0;
+    RecordsOf(*frame).m_SeriesOpts.SourceKind = 0;
     EXPECT_FALSE(Open(damaged));
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     ASSERT_EQ(boxes.Count(), 2u);
     EXPECT_NE(boxes.Texts()[0].find(damaged), std::string::npos);
     EXPECT_EQ(boxes.Texts()[1], BadWaveMessage(damaged));
     EXPECT_EQ(boxes.Boxes()[1].icon, MessageBoxIcon::Error);
     EXPECT_EQ(Remembered(), "");
     // The view shows the live blocks again, over the span it had before the wave.
-    EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_SeriesOpts.SourceKind, 1);
     EXPECT_EQ(series.Binding().wave, nullptr);
     EXPECT_EQ(series.FirstVisible(), 10u);
     EXPECT_EQ(series.LastVisible(), 20u);
@@ -70,19 +71,19 @@ TEST_F(PostProcessFileTest, FilesThatCannotBeOpenedOrReadAreReportedAndLeaveNoWa
 TEST_F(PostProcessFileTest, NamesWithoutAFolderAreLookedUpInTheWaveFolder) {
     const std::string path = WriteWave("waves/take.wav", wavetest::Format(48000, 1, 2), 100);
     EXPECT_TRUE(Open("take.wav"));
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_EQ(Remembered(), path);
-    EXPECT_EQ(frame->m_pWaveFile->m_FileName, path);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_FileName, path);
 }
 
 TEST_F(PostProcessFileTest, RealTimeModeOpensNothingAndAnEmptyNameIsNoFailure) {
     const std::string path = WriteWave("a.wav", wavetest::Format(48000, 1, 2), 100);
-    frame->m_OperatingMode = kModeRealTime;
+    RecordsOf(*frame).m_OperatingMode = kModeRealTime;
     EXPECT_FALSE(Open(path));
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
-    frame->m_OperatingMode = kModePostProcess;
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     EXPECT_TRUE(Open(""));
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
@@ -102,8 +103,8 @@ TEST_F(PostProcessFileTest, FileWithoutCalibrationAsksOnceWhileCalibrationIsOn) 
     };
     for (const Case& c : cases) {
         frame->CloseWaveFile(true);
-        frame->m_Calibration[0].IsEnabled = c.leftEnabled;
-        frame->m_Calibration[1].IsEnabled = 1;
+        RecordsOf(*frame).m_Calibration[0].IsEnabled = c.leftEnabled;
+        RecordsOf(*frame).m_Calibration[1].IsEnabled = 1;
         dialogs.titles.clear();
         std::string text;
         dialogs.Queue([&](QDialog& dialog) {
@@ -118,8 +119,8 @@ TEST_F(PostProcessFileTest, FileWithoutCalibrationAsksOnceWhileCalibrationIsOn) 
             EXPECT_EQ(dialogs.titles[0], "Calibration Warning");
             EXPECT_EQ(text, "The wave file does not contain calibration data. What do you want to do?");
         }
-        EXPECT_EQ(+frame->m_Calibration[0].IsEnabled, c.enabledAfter) << c.pressed;
-        EXPECT_EQ(+frame->m_Calibration[1].IsEnabled, c.leftEnabled ? c.enabledAfter : 1) << c.pressed;
+        EXPECT_EQ(+RecordsOf(*frame).m_Calibration[0].IsEnabled, c.enabledAfter) << c.pressed;
+        EXPECT_EQ(+RecordsOf(*frame).m_Calibration[1].IsEnabled, c.leftEnabled ? c.enabledAfter : 1) << c.pressed;
         // Asked once: the same wave opened again asks nothing.
         dialogs.titles.clear();
         EXPECT_TRUE(frame->OpenWaveFileForPostProcessing());
@@ -136,17 +137,17 @@ TEST_F(PostProcessFileTest, CalibrationStoredInTheFileBecomesTheAnalyzers) {
     block.Left.CalRatio = block.Right.CalRatio = 9.0f;
     block.Left.DAQVoltageRange = 2.5f;
     const std::string path = WriteWave("cal.wav", wavetest::Format(48000, 2, 2), 100, &block);
-    frame->m_Calibration[0].IsEnabled = 0;
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = 0;
     EXPECT_TRUE(Open(path));
     EXPECT_TRUE(dialogs.titles.empty());
-    EXPECT_EQ(std::string(frame->m_Calibration[0].ChannelName), "Mic A");
-    EXPECT_EQ(std::string(frame->m_Calibration[1].ChannelName), "Mic B");
-    EXPECT_EQ(+frame->m_Calibration[0].IsEnabled, 1);
-    EXPECT_EQ(frame->m_Device.DaqInput.DAQ_InputGain, 4);
-    EXPECT_FLOAT_EQ(+frame->m_Calibration[0].CalRatio, 2.5f);
-    EXPECT_FLOAT_EQ(+frame->m_Calibration[1].CalRatio, 4.0f);
-    EXPECT_FLOAT_EQ(frame->m_pWaveFile->m_Scale[0], 2.5f);
-    EXPECT_FLOAT_EQ(frame->m_pWaveFile->m_Scale[1], 4.0f);
+    EXPECT_EQ(std::string(RecordsOf(*frame).m_Calibration[0].ChannelName), "Mic A");
+    EXPECT_EQ(std::string(RecordsOf(*frame).m_Calibration[1].ChannelName), "Mic B");
+    EXPECT_EQ(+RecordsOf(*frame).m_Calibration[0].IsEnabled, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Device.DaqInput.DAQ_InputGain, 4);
+    EXPECT_FLOAT_EQ(+RecordsOf(*frame).m_Calibration[0].CalRatio, 2.5f);
+    EXPECT_FLOAT_EQ(+RecordsOf(*frame).m_Calibration[1].CalRatio, 4.0f);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_pWaveFile->m_Scale[0], 2.5f);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_pWaveFile->m_Scale[1], 4.0f);
 }
 
 TEST_F(PostProcessFileTest, ChannelProcessingFollowsTheFilesChannels) {
@@ -157,28 +158,28 @@ TEST_F(PostProcessFileTest, ChannelProcessingFollowsTheFilesChannels) {
         int16_t plotChannel;  // -1: unchanged
     };
     const Case cases[] = {{1, 2, 0, -1}, {1, 0, 0, -1}, {2, 0, 2, 2}, {2, 3, 3, -1}};
-    frame->m_Calibration[0].IsEnabled = 0;
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = 0;
     for (const Case& c : cases) {
         const std::string path =
             WriteWave("ch" + std::to_string(c.channels) + ".wav", wavetest::Format(32000, c.channels, 2), 100);
         frame->CloseWaveFile(true);
-        frame->m_FftSettings.ChannelProcessing = c.before;
-        frame->m_SeriesOpts.PlotChannel = 0;
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = c.before;
+        RecordsOf(*frame).m_SeriesOpts.PlotChannel = 0;
         EXPECT_TRUE(Open(path));
-        EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, c.after) << c.channels << " " << c.before;
-        EXPECT_EQ(frame->m_SeriesOpts.PlotChannel, c.plotChannel < 0 ? 0 : c.plotChannel);
-        EXPECT_EQ(frame->m_FftSettings.Format.NumChannels, c.channels);
-        EXPECT_EQ(frame->m_FftSettings.Format.SamplingRate, 32000u);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.ChannelProcessing, c.after) << c.channels << " " << c.before;
+        EXPECT_EQ(RecordsOf(*frame).m_SeriesOpts.PlotChannel, c.plotChannel < 0 ? 0 : c.plotChannel);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.NumChannels, c.channels);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.SamplingRate, 32000u);
     }
 }
 
 TEST_F(PostProcessFileTest, TheTimeSeriesViewShowsTheWholeWave) {
     ActivateSeries();
     const std::string path = WriteWave("a.wav", wavetest::Format(48000, 1, 2), 100);
-    frame->m_SeriesOpts.SourceKind = 1;
+    RecordsOf(*frame).m_SeriesOpts.SourceKind = 1;
     EXPECT_TRUE(Open(path));
-    EXPECT_EQ(series.Binding().wave, frame->m_pWaveFile);
-    EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 0);
+    EXPECT_EQ(series.Binding().wave, RecordsOf(*frame).m_pWaveFile);
+    EXPECT_EQ(RecordsOf(*frame).m_SeriesOpts.SourceKind, 0);
     EXPECT_GT(series.refreshes, 0);
 }
 
@@ -192,14 +193,14 @@ TEST_F(PostProcessFileTest, ReadOnlyFileOpensAndItsFailedSaveKeepsTheEdits) {
     fs::permissions(dir.File("shared"), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(temp, fs::perms::all);
-    frame->m_FileIo.WaveFileMode = kWaveFileOnDisk;
-    frame->m_FileIo.MakeBackup = 0;
-    frame->m_Calibration[0].IsEnabled = 0;
-    SetFixedText(frame->m_OpenFileName, path);
+    RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileOnDisk;
+    RecordsOf(*frame).m_FileIo.MakeBackup = 0;
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = 0;
+    SetFixedText(RecordsOf(*frame).m_OpenFileName, path);
 
     const int status = testing_support::RunUnprivileged([&] {
-        if (!frame->OpenWaveFileForPostProcessing() || !frame->m_pWaveFile) return 1;
-        TWaveFile* wave = frame->m_pWaveFile;
+        if (!frame->OpenWaveFileForPostProcessing() || !RecordsOf(*frame).m_pWaveFile) return 1;
+        TWaveFile* wave = RecordsOf(*frame).m_pWaveFile;
         if (wave->m_bError || wave->m_Length != 1000) return 2;
         wave->MuteSegment(0, 100);
         boxes.Clear();
@@ -209,7 +210,8 @@ TEST_F(PostProcessFileTest, ReadOnlyFileOpensAndItsFailedSaveKeepsTheEdits) {
                                      ".  Please check that the wave file path is valid and is not write protected\r\r"
                                      "It may not be written: Permission denied. The file there is unchanged."})
             return 3;
-        if (!wave->m_bModified || frame->m_pWaveFile != wave || wave->ReadSample(50, 0, false) != 0.0f) return 4;
+        if (!wave->m_bModified || RecordsOf(*frame).m_pWaveFile != wave || wave->ReadSample(50, 0, false) != 0.0f)
+            return 4;
         return 0;
     });
     EXPECT_EQ(status, 0);

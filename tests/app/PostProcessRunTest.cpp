@@ -20,6 +20,7 @@
 #include "app/StandInLog.h"
 #include "app/WaveCommandFixture.h"
 #include "platform/core/UserHooks.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RingResidency.h"
 #include "support/RunProgram.h"
 #include "utilities/CLeqAnalysisView.h"
@@ -46,8 +47,8 @@ class PostProcessRunTest : public WaveCommandFixture {
 protected:
     void SetUp() override {
         WaveCommandFixture::SetUp();
-        frame->m_Calibration[0].IsEnabled = frame->m_Calibration[1].IsEnabled = 0;
-        FftSettings& fft = frame->m_FftSettings;
+        RecordsOf(*frame).m_Calibration[0].IsEnabled = RecordsOf(*frame).m_Calibration[1].IsEnabled = 0;
+        FftSettings& fft = RecordsOf(*frame).m_FftSettings;
         fft.FFTsize = 8192;
         fft.OverlapPercent = 50;
         fft.DecimationRatio = 1;
@@ -60,14 +61,14 @@ protected:
             if (call != "CheckAlerts 0") return;
             Block b;
             for (int c = 0; c < 2; ++c) {
-                const TSampleBlock* block = frame->m_Chain.Block(c);
+                const TSampleBlock* block = RecordsOf(*frame).m_Chain.Block(c);
                 if (!block) continue;
                 b.first[c] = block->ReadSample(0, false);
                 b.at48[c] = block->ReadSample(48, false);
                 b.count = block->m_Count;
-                b.start =
-                    frame->m_pWaveFile->GetPosition() - frame->GetBlockAdvance() * frame->m_FftSettings.DecimationRatio;
-                if (const TSpectralData* s = frame->m_Chain.Spectrum(c))
+                b.start = RecordsOf(*frame).m_pWaveFile->GetPosition() -
+                          frame->GetBlockAdvance() * RecordsOf(*frame).m_FftSettings.DecimationRatio;
+                if (const TSpectralData* s = RecordsOf(*frame).m_Chain.Spectrum(c))
                     b.power[c].assign(s->m_pAvgPower, s->m_pAvgPower + s->m_NumBins);
             }
             blocks.push_back(std::move(b));
@@ -92,11 +93,11 @@ protected:
         return path;
     }
     void Open(const std::string& path, int mode = kWaveFileInRam) {
-        frame->m_FileIo.WaveFileMode = mode;
-        SetFixedText(frame->m_OpenFileName, path);
+        RecordsOf(*frame).m_FileIo.WaveFileMode = mode;
+        SetFixedText(RecordsOf(*frame).m_OpenFileName, path);
         ASSERT_TRUE(frame->OpenWaveFileForPostProcessing());
-        ASSERT_NE(frame->m_pWaveFile, nullptr);
-        frame->m_FftSettings.ChannelProcessing = 2;
+        ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = 2;
         frame->SetupProcessingChain();  // as settings applied build it; a single step keeps it
     }
     // Run, then timer 101 fired until the run ends; the ticks fired.
@@ -109,7 +110,7 @@ protected:
         }
         return ticks;
     }
-    uint32_t Position() const { return frame->m_pWaveFile->GetPosition(); }
+    uint32_t Position() const { return RecordsOf(*frame).m_pWaveFile->GetPosition(); }
 
     StandInLog log;
     std::vector<Block> blocks;
@@ -130,11 +131,11 @@ TEST_F(PostProcessRunTest, BlocksAreReadWhereOverlapDecimationAndDelayPutThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         blocks.clear();
-        frame->m_FftSettings.OverlapPercent = c.overlap;
-        frame->m_FftSettings.DecimationRatio = c.ratio;
+        RecordsOf(*frame).m_FftSettings.OverlapPercent = c.overlap;
+        RecordsOf(*frame).m_FftSettings.DecimationRatio = c.ratio;
         Open(IndexWave("index.wav", 200000));
-        frame->m_RunControl.Mode = kRunForFftBlocks;
-        frame->m_RunControl.LimitFFT = 3;
+        RecordsOf(*frame).m_RunControl.Mode = kRunForFftBlocks;
+        RecordsOf(*frame).m_RunControl.LimitFFT = 3;
         RunToEnd();
         ASSERT_EQ(blocks.size(), 3u);
         for (uint32_t k = 0; k < 3; ++k) {
@@ -148,10 +149,10 @@ TEST_F(PostProcessRunTest, BlocksAreReadWhereOverlapDecimationAndDelayPutThem) {
 }
 
 TEST_F(PostProcessRunTest, TheDelayedChannelIsReadEarlierAndZeroBeforeTheFirstFrame) {
-    frame->m_FftSettings.DelayChannel = 0;
-    frame->m_FftSettings.DelayTimeMsec = 1.0f;
+    RecordsOf(*frame).m_FftSettings.DelayChannel = 0;
+    RecordsOf(*frame).m_FftSettings.DelayTimeMsec = 1.0f;
     frame->UpdateDelaySamples();
-    ASSERT_EQ(frame->m_FftSettings.DelaySamples, 48);
+    ASSERT_EQ(RecordsOf(*frame).m_FftSettings.DelaySamples, 48);
     Open(IndexWave("index.wav", 100000));
     // A block from 10000 first, so that a block at frame 0 that was not read would show it.
     frame->SeekToSample(10000);
@@ -172,7 +173,7 @@ TEST_F(PostProcessRunTest, TheDelayedChannelIsReadEarlierAndZeroBeforeTheFirstFr
 }
 
 TEST_F(PostProcessRunTest, AStepBackAnalysesTheBlockOneAdvanceBeforeTheLastShown) {
-    frame->m_FftSettings.OverlapPercent = 75;  // advance 2048
+    RecordsOf(*frame).m_FftSettings.OverlapPercent = 75;  // advance 2048
     Open(IndexWave("index.wav", 100000));
     const struct {
         uint32_t from;
@@ -186,7 +187,7 @@ TEST_F(PostProcessRunTest, AStepBackAnalysesTheBlockOneAdvanceBeforeTheLastShown
         ASSERT_EQ(blocks.size(), 1u);
         EXPECT_EQ(blocks[0].first[0], c.block);
         EXPECT_EQ(Position(), uint32_t(c.block) + 2048);
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
         EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
     }
 }
@@ -211,15 +212,16 @@ TEST_F(PostProcessRunTest, RunsEndAtTheWavesEndOrTheirLimits) {
         SCOPED_TRACE(c.what);
         blocks.clear();
         Open(IndexWave("run.wav", c.frames));
-        frame->m_RunControl.Mode = c.mode;
-        frame->m_RunControl.LimitFFT = c.limitBlocks;
-        frame->m_RunControl.LimitSeconds = c.limitSeconds;
+        RecordsOf(*frame).m_RunControl.Mode = c.mode;
+        RecordsOf(*frame).m_RunControl.LimitFFT = c.limitBlocks;
+        RecordsOf(*frame).m_RunControl.LimitSeconds = c.limitSeconds;
         frame->SeekToTime(c.from);
         const int ticks = RunToEnd();
         EXPECT_EQ(blocks.size(), c.blocks);
-        EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, int32_t(c.blocks));
-        EXPECT_EQ(Position(), c.endPosition < 0 ? frame->m_pWaveFile->m_FrameCapacity : uint32_t(c.endPosition));
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, int32_t(c.blocks));
+        EXPECT_EQ(Position(),
+                  c.endPosition < 0 ? RecordsOf(*frame).m_pWaveFile->m_FrameCapacity : uint32_t(c.endPosition));
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
         EXPECT_LE(ticks, int(c.blocks) + 1);
         frame->DestroyCurrentWave();
     }
@@ -236,11 +238,11 @@ TEST_F(PostProcessRunTest, ALinearAverageAsLongAsTheRunStoresNoneOfItsBlocks) {
     for (const Case& c : cases) {
         SCOPED_TRACE("ring " + std::to_string(c.ring));
         blocks.clear();
-        frame->m_FftSettings.AverageType = 1;
-        frame->m_FftSettings.AverageBlocks = c.ring;
+        RecordsOf(*frame).m_FftSettings.AverageType = 1;
+        RecordsOf(*frame).m_FftSettings.AverageBlocks = c.ring;
         Open(path);
         RunToEnd();
-        const TSpectralData* s = frame->m_Chain.Spectrum(0);
+        const TSpectralData* s = RecordsOf(*frame).m_Chain.Spectrum(0);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(blocks.size(), 116u);
         EXPECT_EQ(s->m_AverageCount, std::min(c.ring, 116));
@@ -255,12 +257,12 @@ TEST_F(PostProcessRunTest, PositionCommandsMoveOnlyWithinTheWave) {
     Open(IndexWave("index.wav", 1000));
     frame->SeekToSample(700);
     EXPECT_EQ(Position(), 700u);
-    frame->SeekToSample(frame->m_pWaveFile->m_FrameCapacity + 1);
+    frame->SeekToSample(RecordsOf(*frame).m_pWaveFile->m_FrameCapacity + 1);
     EXPECT_EQ(Position(), 700u);
-    frame->m_pWaveFile->m_EnergyPosition = 500;
+    RecordsOf(*frame).m_pWaveFile->m_EnergyPosition = 500;
     frame->Rewind();
     EXPECT_EQ(Position(), 0u);
-    EXPECT_EQ(frame->m_pWaveFile->m_EnergyPosition, 0u);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_EnergyPosition, 0u);
 }
 
 TEST_F(PostProcessRunTest, RunWithoutAWaveTellsTheUserAndAStepDoesNothing) {
@@ -268,7 +270,7 @@ TEST_F(PostProcessRunTest, RunWithoutAWaveTellsTheUserAndAStepDoesNothing) {
     EXPECT_EQ(boxes.Count(), 0u);
     frame->OnRun();
     ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Please Open a Wave File for Post Processing"});
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
 }
 
@@ -319,7 +321,7 @@ protected:
         std::memcpy(bytes.data(), samples.data(), bytes.size());
         path = SaveWave("bursts.wav", format, bytes);
 
-        TriggerSettings& t = frame->m_Trigger;
+        TriggerSettings& t = RecordsOf(*frame).m_Trigger;
         t.Enable = 1;
         t.Channel = kTriggerChannelLeft;
         t.Mode = kTriggerModeRearm;
@@ -330,7 +332,7 @@ protected:
         t.DelayPctFFT = 25.0f;
     }
     void OpenBursts() {
-        SetFixedText(frame->m_OpenFileName, path);
+        SetFixedText(RecordsOf(*frame).m_OpenFileName, path);
         ASSERT_TRUE(frame->OpenWaveFileForPostProcessing());
     }
     // The block start the trigger gives for a burst: 2048 frames before the sample that
@@ -350,7 +352,7 @@ TEST_F(PostProcessTriggerTest, BlocksAreAnalysedOnlyAtTheBurstsOneAdvancePerTick
         const size_t before = blocks.size();
         frame->OnTimer(kAcquisitionTimer);
         ++ticks;
-        if (blocks.size() == before && frame->m_Run.m_bRunning) {
+        if (blocks.size() == before && RecordsOf(*frame).m_Run.m_bRunning) {
             EXPECT_EQ(Position(), last + 4096) << "tick " << ticks;
         }
         last = Position();
@@ -358,20 +360,20 @@ TEST_F(PostProcessTriggerTest, BlocksAreAnalysedOnlyAtTheBurstsOneAdvancePerTick
     ASSERT_EQ(blocks.size(), 3u);
     // A burst's first sample is above the threshold: its block starts 2048 frames before it.
     for (size_t k = 0; k < 3; ++k) EXPECT_EQ(double(blocks[k].start), BlockStart(kOnsets[k])) << k;
-    EXPECT_EQ(frame->m_Run.m_TriggerCount, 3);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_TriggerCount, 3);
 }
 
 TEST_F(PostProcessTriggerTest, TriggerModeOneStopsAfterTheFirstBlock) {
-    frame->m_Trigger.Mode = kTriggerModeRunOnce;
+    RecordsOf(*frame).m_Trigger.Mode = kTriggerModeRunOnce;
     OpenBursts();
     RunToEnd();
     EXPECT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
 }
 
 TEST_F(PostProcessTriggerTest, TheUsersAnswerSkipsATriggerOrEndsTheRun) {
-    frame->m_Trigger.bPromptUserToAccept = 1;
-    SetFixedText(frame->m_ProgramBaseName, "quorvex");
+    RecordsOf(*frame).m_Trigger.bPromptUserToAccept = 1;
+    SetFixedText(RecordsOf(*frame).m_ProgramBaseName, "quorvex");
     const struct {
         const char* what;
         std::vector<MessageBoxAnswer> answers;
@@ -392,7 +394,7 @@ TEST_F(PostProcessTriggerTest, TheUsersAnswerSkipsATriggerOrEndsTheRun) {
         if (c.blocks == 2) {
             EXPECT_EQ(double(blocks[0].start), BlockStart(kOnsets[1]));
         }
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
         const auto requests = boxes.Boxes();
         ASSERT_EQ(requests.size(), c.questions);
         for (const auto& r : requests) {
@@ -420,7 +422,7 @@ TEST_F(PostProcessRunTest, BlocksAndCselSumsAreThoseOfTheSameFramesThroughTheCha
         std::memcpy(&v, &bytes[(size_t(f) * 2 + c) * 2], 2);
         return v;
     };
-    frame->m_CselSettings.bResetOnStart = 1;
+    RecordsOf(*frame).m_CselSettings.bResetOnStart = 1;
     for (int mode : {kWaveFileInRam, kWaveFileOnDisk}) {
         SCOPED_TRACE(mode);
         blocks.clear();
@@ -432,17 +434,18 @@ TEST_F(PostProcessRunTest, BlocksAndCselSumsAreThoseOfTheSameFramesThroughTheCha
         frame->SetupProcessingChain();
         for (size_t k = 0; k < blocks.size(); ++k) {
             for (int c = 0; c < 2; ++c) {
-                TSampleBlock& b = *frame->m_Chain.Block(c);
+                TSampleBlock& b = *RecordsOf(*frame).m_Chain.Block(c);
                 for (uint32_t i = 0; i < n; ++i) {
                     const int16_t v = sample(uint32_t(k) * advance + i, c);
                     std::memcpy(b.GetSamplePointer(i), &v, 2);
                 }
-                ConvertBlockToFloat(frame->m_Chain.Spectrum(c), &b);
+                ConvertBlockToFloat(RecordsOf(*frame).m_Chain.Spectrum(c), &b);
             }
-            ASSERT_TRUE(frame->ComputeSpectra(frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1),
-                                              frame->m_Chain.Combined(), frame->m_Chain.Coherence(), 0.0f));
+            ASSERT_TRUE(frame->ComputeSpectra(
+                RecordsOf(*frame).m_Chain.Spectrum(0), RecordsOf(*frame).m_Chain.Spectrum(1),
+                RecordsOf(*frame).m_Chain.Combined(), RecordsOf(*frame).m_Chain.Coherence(), 0.0f));
             for (int c = 0; c < 2; ++c) {
-                const TSpectralData& s = *frame->m_Chain.Spectrum(c);
+                const TSpectralData& s = *RecordsOf(*frame).m_Chain.Spectrum(c);
                 ASSERT_EQ(blocks[k].power[c].size(), s.m_NumBins);
                 EXPECT_EQ(std::memcmp(blocks[k].power[c].data(), s.m_pAvgPower, s.m_NumBins * sizeof(float)), 0)
                     << "block " << k << " channel " << c;
@@ -457,8 +460,8 @@ TEST_F(PostProcessRunTest, BlocksAndCselSumsAreThoseOfTheSameFramesThroughTheCha
                 const double v = double(sample(f, c)) * double(1.0f / 32767.0f);
                 sums[c] += v * v;
             }
-        EXPECT_DOUBLE_EQ(frame->m_CselSettings.SumLeft, sums[0]);
-        EXPECT_DOUBLE_EQ(frame->m_CselSettings.SumRight, sums[1]);
+        EXPECT_DOUBLE_EQ(RecordsOf(*frame).m_CselSettings.SumLeft, sums[0]);
+        EXPECT_DOUBLE_EQ(RecordsOf(*frame).m_CselSettings.SumRight, sums[1]);
         frame->DestroyCurrentWave();
     }
 }
@@ -470,10 +473,10 @@ TEST_F(PostProcessRunTest, BlocksAndCselSumsAreThoseOfTheSameFramesThroughTheCha
 // of each tone at -6.02 dB of full scale.
 TEST_F(PostProcessRunTest, ASoxFileRunToItsEndShowsBothTonesAtTheirLevel) {
     ASSERT_STRNE(QUORVEX_SOX, "") << "sox is needed (scripts/setup.sh installs it)";
-    FftSettings& fft = frame->m_FftSettings;
+    FftSettings& fft = RecordsOf(*frame).m_FftSettings;
     fft.SmoothingWindow = kWindowFlattop;
     fft.SmoothingWindowR = kWindowFlattop;
-    for (ScalingSettings& scaling : frame->m_Scaling) scaling.AmpScaleType = kAmpScaleDb;
+    for (ScalingSettings& scaling : RecordsOf(*frame).m_Scaling) scaling.AmpScaleType = kAmpScaleDb;
     const struct {
         const char* what;
         std::vector<std::string> form;
@@ -495,11 +498,11 @@ TEST_F(PostProcessRunTest, ASoxFileRunToItsEndShowsBothTonesAtTheirLevel) {
         Open(path);
         RunToEnd();
         EXPECT_GT(blocks.size(), 20u);
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
         const double binHz = 48000.0 / fft.FFTsize;
         const double tones[2] = {1000.0, 3000.0};
         for (int c = 0; c < 2; ++c) {
-            const TSpectralData& s = *frame->m_Chain.Spectrum(c);
+            const TSpectralData& s = *RecordsOf(*frame).m_Chain.Spectrum(c);
             unsigned peak = 1;
             for (unsigned k = 1; k < unsigned(fft.FFTsize / 2 - 1); ++k)
                 if (s.GetValue(k, false) > s.GetValue(peak, false)) peak = k;
@@ -526,7 +529,7 @@ TEST_F(PostProcessRunTest, TheLeqWindowLeavesTheRunAloneAndReadsTheSameFromDiskA
         std::memcpy(&bytes[size_t(f) * 4 + 2], &right, 2);
     }
     const std::string path = SaveWave("leq.wav", format, bytes);
-    frame->m_LeqSettings.RecalculationMode = 1;  // one reading of the whole run, at its end
+    RecordsOf(*frame).m_LeqSettings.RecalculationMode = 1;  // one reading of the whole run, at its end
 
     int waitCursors = 0;
     platform::SetWaitCursorHooks([&] { ++waitCursors; }, [] {});
@@ -538,12 +541,12 @@ TEST_F(PostProcessRunTest, TheLeqWindowLeavesTheRunAloneAndReadsTheSameFromDiskA
         frame->CloseWaveFile(true);  // the next run opens the file afresh
         Open(path, mode);
         if (leq) frame->OnLeq();
-        EXPECT_EQ(frame->m_Utilities.m_pLeqView != nullptr, leq);
+        EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView != nullptr, leq);
         blocks.clear();
         frame->OnRun();
         waitCursors = 0;
         int ticks = 0;
-        while (frame->IsTimerSet(kAcquisitionTimer) && frame->m_Run.m_bRunning && ticks++ < 100000)
+        while (frame->IsTimerSet(kAcquisitionTimer) && RecordsOf(*frame).m_Run.m_bRunning && ticks++ < 100000)
             frame->ProcessNextFileBlock();
         EXPECT_LE(waitCursors, 1) << "while the run steps: once, for its end";
         frame->OnStop();
@@ -551,7 +554,7 @@ TEST_F(PostProcessRunTest, TheLeqWindowLeavesTheRunAloneAndReadsTheSameFromDiskA
         r.blocks = blocks;
         if (leq) {
             for (int c = 0; c < 2; ++c) {
-                const TLeqEngine* e = frame->m_Utilities.m_pLeqView->GetEngine(c);
+                const TLeqEngine* e = RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(c);
                 if (!e) {
                     ADD_FAILURE() << "no engine for channel " << c;
                     continue;

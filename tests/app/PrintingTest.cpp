@@ -33,6 +33,7 @@
 #include "platform/ui/PrinterSetup.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -82,7 +83,7 @@ protected:
     // Stereo cross spectrum at 48 kHz, 8192 points, "infinite" averaging, Hanning and Flattop,
     // with the left spectrum view active.
     void SetUpCrossSpectrumView() {
-        FftSettings& fft = frame->m_FftSettings;
+        FftSettings& fft = RecordsOf(*frame).m_FftSettings;
         fft.Format.NumChannels = 2;
         fft.Format.SamplingRate = 48000;
         fft.FFTsize = 8192;
@@ -91,9 +92,9 @@ protected:
         fft.SmoothingWindow = kWindowHanning;
         fft.SmoothingWindowR = kWindowFlattop;
         frame->ApplySettings();
-        if (!frame->m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
-        ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
-        ActivatePlot(*frame, frame->m_Views.m_pSpectraPlot[0]);
+        if (!RecordsOf(*frame).m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
+        ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
+        ActivatePlot(*frame, RecordsOf(*frame).m_Views.m_pSpectraPlot[0]);
     }
     // Answers the print dialog: the page goes to `pdf`.
     void QueuePrintTo(ScriptedDialogs& dialogs, const std::string& pdf) {
@@ -152,7 +153,7 @@ std::vector<int> FullWidthLines(const QImage& page, int x0, int x1) {
 TEST_F(PrintingTest, APrintedSpectrumPageCarriesHeaderSummaryTitlesCommentsAndThePlotAboveTheBlock) {
     testing_support::TestClock clock(1000000, kPrintTimeMs);
     SetUpCrossSpectrumView();
-    frame->m_PrintOptions = PrintOptions::Defaults();  // one-inch margins
+    RecordsOf(*frame).m_PrintOptions = PrintOptions::Defaults();  // one-inch margins
     const std::string pdf = dir.File("page.pdf");
     ScriptedDialogs dialogs;
     QueuePrintTo(dialogs, pdf);
@@ -165,9 +166,9 @@ TEST_F(PrintingTest, APrintedSpectrumPageCarriesHeaderSummaryTitlesCommentsAndTh
         return ScriptedDialogs::Press(CPrintAnnotationDialog::kOkButton)(dialog);
     });
     // The secondary toolbar's print button, as a user presses it.
-    frame->m_pToolbar2->Button(204)->click();
+    RecordsOf(*frame).m_pToolbar2->Button(204)->click();
     ASSERT_EQ(dialogs.titles, (std::vector<std::string>{"Print", "Print Annotations and Margins"}));
-    EXPECT_FLOAT_EQ(frame->m_PrintOptions.MarginBottom, 1.0f) << "the block's raise is undone";
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_PrintOptions.MarginBottom, 1.0f) << "the block's raise is undone";
     EXPECT_TRUE(frame->MainWindow()->isEnabled());
 
     const std::string text = Output({"/usr/bin/pdftotext", "-layout", pdf, "-"});
@@ -233,24 +234,25 @@ TEST_F(PrintingTest, PrintedAxisTextsStandApartAndAboveTheCommentBlockAtEveryRes
         for (int dpi : {150, 300, 600}) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi) + " dpi");
             defaultDpi = dpi;
-            FftSettings& fft = frame->m_FftSettings;
+            FftSettings& fft = RecordsOf(*frame).m_FftSettings;
             fft.Format.Set(48000, uint16_t(c.channels), 2, false);
             fft.ChannelProcessing = c.channels == 2 ? 2 : 0;
             fft.IndependentScalingAndCalibration = 0;
             frame->ApplySettings();
             TPlotBase* view = nullptr;
             if (c.kind == 2) {
-                if (!frame->m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
-                view = frame->m_Views.m_pSpectraPlot[0];
+                if (!RecordsOf(*frame).m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
+                view = RecordsOf(*frame).m_Views.m_pSpectraPlot[0];
             } else {
-                if (!frame->m_Views.m_pSeriesPlot) frame->OpenTimeSeriesView();
-                view = frame->m_Views.m_pSeriesPlot;
+                if (!RecordsOf(*frame).m_Views.m_pSeriesPlot) frame->OpenTimeSeriesView();
+                view = RecordsOf(*frame).m_Views.m_pSeriesPlot;
             }
             ASSERT_NE(view, nullptr);
             ActivatePlot(*frame, view);
-            frame->m_PrintOptions = PrintOptions::Defaults();  // one-inch margins
-            frame->m_PrintOptions.EnableCommentBlock = 1;
-            snprintf(frame->m_PrintOptions.Comment[0], sizeof frame->m_PrintOptions.Comment[0], "first remark");
+            RecordsOf(*frame).m_PrintOptions = PrintOptions::Defaults();  // one-inch margins
+            RecordsOf(*frame).m_PrintOptions.EnableCommentBlock = 1;
+            snprintf(RecordsOf(*frame).m_PrintOptions.Comment[0], sizeof RecordsOf(*frame).m_PrintOptions.Comment[0],
+                     "first remark");
             ASSERT_TRUE(frame->PrintActivePlot(false));
             const std::string pdf = dir.File("default-" + std::to_string(defaultPrints) + ".pdf");
             if (const char* keep = std::getenv("QUORVEX_KEEP_PAGES"))
@@ -296,7 +298,7 @@ TEST_F(PrintingTest, PrintedAxisTextsStandApartAndAboveTheCommentBlockAtEveryRes
 
 TEST_F(PrintingTest, TheHeaderNamesTheProgramAndTheClocksDateRightAlignedAtTheRightMargin) {
     testing_support::TestClock clock(1000000, kPrintTimeMs);
-    frame->m_PrintOptions = PrintOptions::Defaults();
+    RecordsOf(*frame).m_PrintOptions = PrintOptions::Defaults();
     QImage image(1056, 816, QImage::Format_RGB32);  // Letter turned, 96 pixels an inch
     image.setDotsPerMeterX(3780);
     image.setDotsPerMeterY(3780);
@@ -330,7 +332,7 @@ TEST_F(PrintingTest, TheSummaryNamesTheChannelsOfEachViewAndModeAndTheAveragingA
         for (const auto& t : texts) lines.push_back(t.text);
         return lines;
     };
-    FftSettings& fft = frame->m_FftSettings;
+    FftSettings& fft = RecordsOf(*frame).m_FftSettings;
     fft.Format.SamplingRate = 44100;
     fft.FFTsize = 1024;
     fft.SmoothingWindow = kWindowHanning;
@@ -341,7 +343,7 @@ TEST_F(PrintingTest, TheSummaryNamesTheChannelsOfEachViewAndModeAndTheAveragingA
                                    "Right minus Left", "Left plus Right", "Left vs Right (X/Y)", "Right vs Left (Y/X)"};
     fft.Format.NumChannels = 1;
     for (int c = 0; c < 8; ++c) {
-        frame->m_SeriesOpts.PlotChannel = int16_t(c);
+        RecordsOf(*frame).m_SeriesOpts.PlotChannel = int16_t(c);
         EXPECT_EQ(summary(1, 0).at(0), kSeries[c]) << c;
     }
     // Other views: mono is the left channel whatever the mode.

@@ -13,6 +13,7 @@
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "utilities/CDataView.h"
 #include "wavedata/TSampleBlock.h"
@@ -32,9 +33,9 @@ TEST_F(ChainTest, PeakHoldModesComeFromTheSpectrumViewOptions) {
     };
     for (Case c : {Case{0, 2, 4, 2, 2}, Case{1, 2, 4, 2, 4}, Case{0, 0, 3, 0, 0}}) {
         Configure(2, 2);
-        frame->m_FftSettings.IndependentScalingAndCalibration = c.independent;
-        frame->m_SpectrumOpts[0].PeakHold = c.left;
-        frame->m_SpectrumOpts[1].PeakHold = c.right;
+        RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = c.independent;
+        RecordsOf(*frame).m_SpectrumOpts[0].PeakHold = c.left;
+        RecordsOf(*frame).m_SpectrumOpts[1].PeakHold = c.right;
         frame->SetupProcessingChain();
         EXPECT_EQ(L()->m_PeakHoldMode, c.expectLeft);
         EXPECT_EQ(R()->m_PeakHoldMode, c.expectRight);
@@ -54,25 +55,27 @@ TEST_F(ChainTest, CalibrationReachesBlocksSpectraAndTheWave) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.leftOn << c.rightOn);
         Configure(2, 2);
-        Calibrate(frame->m_Calibration[0], 0, 3.0f, "Volts", "dBV", "A");
-        Calibrate(frame->m_Calibration[1], 5, 7.0f, "Pascal", "dB SPL", "B");
-        frame->m_Calibration[0].IsEnabled = c.leftOn;
-        frame->m_Calibration[1].IsEnabled = c.rightOn;
-        TWaveFile wave(1000, frame->m_FftSettings.Format, dir.Path().string());
-        frame->m_pWaveFile = &wave;
+        Calibrate(RecordsOf(*frame).m_Calibration[0], 0, 3.0f, "Volts", "dBV", "A");
+        Calibrate(RecordsOf(*frame).m_Calibration[1], 5, 7.0f, "Pascal", "dB SPL", "B");
+        RecordsOf(*frame).m_Calibration[0].IsEnabled = c.leftOn;
+        RecordsOf(*frame).m_Calibration[1].IsEnabled = c.rightOn;
+        TWaveFile wave(1000, RecordsOf(*frame).m_FftSettings.Format, dir.Path().string());
+        RecordsOf(*frame).m_pWaveFile = &wave;
         frame->SetupProcessingChain();
-        frame->m_pWaveFile = nullptr;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
 
         EXPECT_FLOAT_EQ(wave.m_Scale[0], c.scaleLeft);
         EXPECT_FLOAT_EQ(wave.m_Scale[1], c.scaleRight);
         const bool on[2] = {c.leftOn, c.rightOn};
         const float ratio[2] = {3.0f, 7.0f};
         for (int ch = 0; ch < 2; ++ch) {
-            const TSpectralData* s = frame->m_Chain.Spectrum(ch);
+            const TSpectralData* s = RecordsOf(*frame).m_Chain.Spectrum(ch);
             EXPECT_EQ(s->m_Cal.IsEnabled, on[ch] ? 1 : 0) << ch;
             EXPECT_FLOAT_EQ(s->m_CalFactor, on[ch] ? ratio[ch] : 1.0f) << ch;
             EXPECT_STREQ(s->m_Cal.LabelLinear, on[ch] ? (ch ? "Pascal" : "Volts") : "Percent Full Scale") << ch;
-            EXPECT_FLOAT_EQ(frame->m_Chain.Block(ch)->GetNormFactor(), (on[ch] ? ratio[ch] : 1.0f) / 32767.0f) << ch;
+            EXPECT_FLOAT_EQ(RecordsOf(*frame).m_Chain.Block(ch)->GetNormFactor(),
+                            (on[ch] ? ratio[ch] : 1.0f) / 32767.0f)
+                << ch;
         }
     }
 }
@@ -148,26 +151,26 @@ struct RecordingDataView : CDataView {
 class ViewHandOverTest : public ChainFixture {
 protected:
     void OpenAllViews() {
-        frame->m_Views.m_pSeriesPlot = &series;
+        RecordsOf(*frame).m_Views.m_pSeriesPlot = &series;
         for (int c = 0; c < 2; ++c) {
             spectra[c].m_PDataView = &spectraData[c];
             phase[c].m_pDataView = &phaseData[c];
-            frame->m_Views.m_pSpectraPlot[c] = &spectra[c];
-            frame->m_Views.m_pPhasePlot[c] = &phase[c];
-            frame->m_Views.m_pSpectrogram[c] = &spectrogram[c];
-            frame->m_Views.m_pSurfacePlot[c] = &surface[c];
+            RecordsOf(*frame).m_Views.m_pSpectraPlot[c] = &spectra[c];
+            RecordsOf(*frame).m_Views.m_pPhasePlot[c] = &phase[c];
+            RecordsOf(*frame).m_Views.m_pSpectrogram[c] = &spectrogram[c];
+            RecordsOf(*frame).m_Views.m_pSurfacePlot[c] = &surface[c];
         }
     }
     void TearDown() override {
         // The stand-ins belong to the test, not to the frame, and so do their data views.
-        frame->m_Views.m_pSeriesPlot = nullptr;
+        RecordsOf(*frame).m_Views.m_pSeriesPlot = nullptr;
         for (int c = 0; c < 2; ++c) {
             spectra[c].m_PDataView = nullptr;
             phase[c].m_pDataView = nullptr;
-            frame->m_Views.m_pSpectraPlot[c] = nullptr;
-            frame->m_Views.m_pPhasePlot[c] = nullptr;
-            frame->m_Views.m_pSpectrogram[c] = nullptr;
-            frame->m_Views.m_pSurfacePlot[c] = nullptr;
+            RecordsOf(*frame).m_Views.m_pSpectraPlot[c] = nullptr;
+            RecordsOf(*frame).m_Views.m_pPhasePlot[c] = nullptr;
+            RecordsOf(*frame).m_Views.m_pSpectrogram[c] = nullptr;
+            RecordsOf(*frame).m_Views.m_pSurfacePlot[c] = nullptr;
         }
         ChainFixture::TearDown();
     }
@@ -189,21 +192,21 @@ TEST_F(ViewHandOverTest, EveryOpenViewGetsItsChannelsObjectsBeforeItRedraws) {
                 SCOPED_TRACE(::testing::Message()
                              << "mode " << mode << ", channels " << channels << ", independent " << int(independent));
                 Configure(mode, channels);
-                frame->m_FftSettings.IndependentScalingAndCalibration = independent;
-                frame->m_Scaling[0].AmpScaleType = kAmpScaleDb;
-                frame->m_Scaling[1].AmpScaleType = kAmpScaleLogMagnitude;
+                RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = independent;
+                RecordsOf(*frame).m_Scaling[0].AmpScaleType = kAmpScaleDb;
+                RecordsOf(*frame).m_Scaling[1].AmpScaleType = kAmpScaleLogMagnitude;
                 OpenAllViews();
                 series.refreshes = 0;
                 frame->SetupProcessingChain();
 
                 EXPECT_EQ(series.refreshes, 1);
-                EXPECT_EQ(series.blocks[0], frame->m_Chain.Block(0));
-                EXPECT_EQ(series.blocks[1], frame->m_Chain.Block(1));
+                EXPECT_EQ(series.blocks[0], RecordsOf(*frame).m_Chain.Block(0));
+                EXPECT_EQ(series.blocks[1], RecordsOf(*frame).m_Chain.Block(1));
                 EXPECT_EQ(series.wave, nullptr);
                 for (int c = 0; c < 2; ++c) {
                     const void* primary = frame->GetViewSpectralData(c);
                     const void* secondary = frame->GetViewSecondarySpectralData(c);
-                    const uint16_t amp = frame->m_Scaling[c].AmpScaleType;
+                    const uint16_t amp = RecordsOf(*frame).m_Scaling[c].AmpScaleType;
                     const Seen* views[] = {&spectra[c].seen, &phase[c].seen, &spectrogram[c].seen, &surface[c].seen};
                     for (const Seen* v : views) {
                         EXPECT_EQ(v->primary, primary) << c;
@@ -255,7 +258,7 @@ TEST_F(ViewHandOverTest, ModeElevenShowsTheTransferFunctionWithTheCoherenceBelow
 // first refresh every view holds the new chain's objects, and none holds a freed one.
 TEST_F(ViewHandOverTest, NoViewHoldsAFreedObjectWhenTheFirstRefreshComes) {
     Configure(2, 2);
-    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 1;
     OpenAllViews();
     frame->SetupProcessingChain();
     std::vector<const void*> held;
@@ -270,7 +273,7 @@ TEST_F(ViewHandOverTest, NoViewHoldsAFreedObjectWhenTheFirstRefreshComes) {
     for (int fft : {4096, 8192}) {
         SCOPED_TRACE(fft);
         held.clear();
-        frame->m_FftSettings.FFTsize = fft;
+        RecordsOf(*frame).m_FftSettings.FFTsize = fft;
         frame->SetupProcessingChain();
         ASSERT_FALSE(held.empty());
         const void* current[] = {frame->GetViewSpectralData(0), frame->GetViewSpectralData(1)};
@@ -302,7 +305,7 @@ TEST_F(ViewHandOverTest, FreeingTheChainDetachesEveryView) {
 
 TEST_F(ViewHandOverTest, ClosedViewsAreLeftAlone) {
     Configure(2, 2);
-    frame->m_Views.m_pSpectraPlot[1] = &spectra[1];  // only one view open, without a data view
+    RecordsOf(*frame).m_Views.m_pSpectraPlot[1] = &spectra[1];  // only one view open, without a data view
     frame->SetupProcessingChain();
     EXPECT_EQ(spectra[1].seen.refreshes, 1);
     EXPECT_EQ(spectra[1].seen.primary, nullptr);  // window 1 shows nothing without independent scaling

@@ -18,6 +18,7 @@
 #include "platform/core/HelpService.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "wavedata/TWaveFile.h"
 
@@ -47,7 +48,7 @@ protected:
     void SetUp() override {
         RecordingFrameFixture::SetUp();
         COptionsMain::LastSettingsPage = 0;
-        std::strcpy(frame->m_CurrentConfigName, "Bench");
+        std::strcpy(RecordsOf(*frame).m_CurrentConfigName, "Bench");
     }
     // Runs the sheet from `command` (or ShowProcessingSettings(page)) with `answer` on it.
     void Run(int page, std::function<int(Sheet&)> answer) {
@@ -72,8 +73,8 @@ protected:
 }  // namespace
 
 TEST_F(ProcessingSettingsSheetTest, CancelLeavesEveryRecordAndTheConfigurationName) {
-    const FftSettings fft = frame->m_FftSettings;
-    const DeviceSettings device = frame->m_Device;
+    const FftSettings fft = RecordsOf(*frame).m_FftSettings;
+    const DeviceSettings device = RecordsOf(*frame).m_Device;
     Run(-1, [](Sheet& sheet) {
         platform::SelectDropListData(sheet.m_SettingsPage, CSettingsDlg::kFftSize, 1024);
         sheet.SetActivePage(&sheet.m_DevicePage);
@@ -81,10 +82,10 @@ TEST_F(ProcessingSettingsSheetTest, CancelLeavesEveryRecordAndTheConfigurationNa
         platform::SelectDropListData(sheet.m_DevicePage, CDeviceDlg::kRangeList, 64);
         return Cancel(sheet);
     });
-    EXPECT_EQ(frame->m_FftSettings, fft);
-    EXPECT_EQ(frame->m_Device.InputDeviceIndex, device.InputDeviceIndex);
-    EXPECT_EQ(frame->m_Device.DaqInput.DAQ_InputGain, device.DaqInput.DAQ_InputGain);
-    EXPECT_STREQ(frame->m_CurrentConfigName, "Bench");
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings, fft);
+    EXPECT_EQ(RecordsOf(*frame).m_Device.InputDeviceIndex, device.InputDeviceIndex);
+    EXPECT_EQ(RecordsOf(*frame).m_Device.DaqInput.DAQ_InputGain, device.DaqInput.DAQ_InputGain);
+    EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "Bench");
     EXPECT_FALSE(Applied());
     EXPECT_EQ(COptionsMain::LastSettingsPage, 0);
 }
@@ -93,46 +94,46 @@ TEST_F(ProcessingSettingsSheetTest, OkAppliesAlwaysButClearsTheConfigurationName
     // A first OK settles what OK recomputes (the calibration ratios); a second one changes nothing.
     Run(-1, Ok);
     EXPECT_TRUE(Applied());
-    std::strcpy(frame->m_CurrentConfigName, "Bench");
+    std::strcpy(RecordsOf(*frame).m_CurrentConfigName, "Bench");
     Run(-1, Ok);
-    EXPECT_STREQ(frame->m_CurrentConfigName, "Bench");
+    EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "Bench");
 
     // Changing only the input device is a change.
     Run(kPageDevice, [](Sheet& sheet) {
         platform::SelectDropListData(sheet.m_DevicePage, CDeviceDlg::kInputList, 1);
         return Ok(sheet);
     });
-    EXPECT_EQ(frame->m_Device.InputDeviceIndex, 1);
-    EXPECT_STREQ(frame->m_CurrentConfigName, "");
+    EXPECT_EQ(RecordsOf(*frame).m_Device.InputDeviceIndex, 1);
+    EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "");
     EXPECT_EQ(COptionsMain::LastSettingsPage, kPageDevice);
 
-    std::strcpy(frame->m_CurrentConfigName, "Bench");
+    std::strcpy(RecordsOf(*frame).m_CurrentConfigName, "Bench");
     Run(kPageFft, [](Sheet& sheet) {
         platform::SelectDropListData(sheet.m_SettingsPage, CSettingsDlg::kFftSize, 2048);
         return Ok(sheet);
     });
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);
-    EXPECT_STREQ(frame->m_CurrentConfigName, "");
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 2048);
+    EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "");
 }
 
 TEST_F(ProcessingSettingsSheetTest, WithoutIndependentChannelsTheRightFollowsTheLeftOnOk) {
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-    frame->m_FftSettings.ChannelProcessing = 2;
-    frame->m_FftSettings.IndependentScalingAndCalibration = 0;
-    frame->m_FftSettings.SmoothingWindowR = 8;
-    frame->m_Scaling[0].AmpScaleType = 2;
-    frame->m_Scaling[1].AmpScaleType = 0;
-    std::strcpy(frame->m_Scaling[1].MicCompFilename, "right.mic");
-    std::strcpy(frame->m_Calibration[1].ChannelName, "Right mic");
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.ChannelProcessing = 2;
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 0;
+    RecordsOf(*frame).m_FftSettings.SmoothingWindowR = 8;
+    RecordsOf(*frame).m_Scaling[0].AmpScaleType = 2;
+    RecordsOf(*frame).m_Scaling[1].AmpScaleType = 0;
+    std::strcpy(RecordsOf(*frame).m_Scaling[1].MicCompFilename, "right.mic");
+    std::strcpy(RecordsOf(*frame).m_Calibration[1].ChannelName, "Right mic");
     Run(kPageFft, [](Sheet& sheet) {
         platform::SelectDropListData(sheet.m_SettingsPage, CSettingsDlg::kWindowLeft, 3);
         return Ok(sheet);
     });
-    EXPECT_EQ(frame->m_FftSettings.SmoothingWindow, 3);
-    EXPECT_EQ(frame->m_FftSettings.SmoothingWindowR, 3);
-    EXPECT_EQ(frame->m_Scaling[1].AmpScaleType, 2);
-    EXPECT_STREQ(frame->m_Scaling[1].MicCompFilename, "right.mic");
-    EXPECT_STREQ(frame->m_Calibration[1].ChannelName, "Right mic");
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.SmoothingWindow, 3);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.SmoothingWindowR, 3);
+    EXPECT_EQ(RecordsOf(*frame).m_Scaling[1].AmpScaleType, 2);
+    EXPECT_STREQ(RecordsOf(*frame).m_Scaling[1].MicCompFilename, "right.mic");
+    EXPECT_STREQ(RecordsOf(*frame).m_Calibration[1].ChannelName, "Right mic");
 }
 
 TEST_F(ProcessingSettingsSheetTest, StartPagesAndTabs) {
@@ -150,8 +151,8 @@ TEST_F(ProcessingSettingsSheetTest, StartPagesAndTabs) {
                 {4, true, kPageRunControl},
                 {5, false, kPageDevice}};
     for (const auto& row : rows) {
-        frame->m_FftSettings.Format.Set(48000, row.independent ? 2 : 1, 2, false);
-        frame->m_FftSettings.IndependentScalingAndCalibration = row.independent ? 1 : 0;
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, row.independent ? 2 : 1, 2, false);
+        RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = row.independent ? 1 : 0;
         int active = -2;
         int tabs = 0;
         Run(row.start, [&](Sheet& sheet) {
@@ -162,8 +163,8 @@ TEST_F(ProcessingSettingsSheetTest, StartPagesAndTabs) {
         EXPECT_EQ(active, row.active) << row.start << " " << row.independent;
         EXPECT_EQ(tabs, row.independent ? 8 : 6);
     }
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 1;
     std::vector<std::string> captions;
     Run(0, [&](Sheet& sheet) {
         for (int i = 0; i < sheet.GetPageCount(); ++i) captions.push_back(sheet.GetPageCaption(i));
@@ -212,7 +213,7 @@ TEST_F(ProcessingSettingsSheetTest, OkStopsAtTheFirstFailingPageAndShowsIt) {
     EXPECT_EQ(afterSecond, kPageFft);
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"The Decimation Ratio must be between 1 and 50",
                                                        "The Delay Time must be between 0 and 1000 milliseconds"}));
-    EXPECT_EQ(frame->m_FftSettings.DecimationRatio, 4);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.DecimationRatio, 4);
     EXPECT_EQ(COptionsMain::LastSettingsPage, kPageFft);
 }
 
@@ -229,25 +230,25 @@ TEST_F(ProcessingSettingsSheetTest, LeavingAPageByItsTabRunsItsCheck) {
 }
 
 TEST_F(ProcessingSettingsSheetTest, DefaultsResetOnlyTheActivePagesRecord) {
-    frame->m_Trigger.Threshold = 60.0f;
-    frame->m_Trigger.bPromptUserToAccept = 1;
-    frame->m_RunControl.LimitFFT = 7;
-    frame->m_FftSettings.FFTsize = 1024;
+    RecordsOf(*frame).m_Trigger.Threshold = 60.0f;
+    RecordsOf(*frame).m_Trigger.bPromptUserToAccept = 1;
+    RecordsOf(*frame).m_RunControl.LimitFFT = 7;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 1024;
     Run(kPageTriggering, [](Sheet& sheet) {
         Press(sheet, COptionsMain::kDefaultsId);
         return Ok(sheet);
     });
-    EXPECT_EQ(frame->m_Trigger.Threshold, 25.0f);
-    EXPECT_EQ(frame->m_Trigger.bPromptUserToAccept, 1);
-    EXPECT_EQ(frame->m_RunControl.LimitFFT, 7);
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 1024);
+    EXPECT_EQ(RecordsOf(*frame).m_Trigger.Threshold, 25.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_Trigger.bPromptUserToAccept, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_RunControl.LimitFFT, 7);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 1024);
 
     Run(kPageRunControl, [](Sheet& sheet) {
         Press(sheet, COptionsMain::kDefaultsId);
         return Ok(sheet);
     });
-    EXPECT_EQ(frame->m_RunControl.LimitFFT, 100);
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 1024);
+    EXPECT_EQ(RecordsOf(*frame).m_RunControl.LimitFFT, 100);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 1024);
 
     std::string shownSize;
     Run(kPageFft, [&](Sheet& sheet) {
@@ -256,8 +257,8 @@ TEST_F(ProcessingSettingsSheetTest, DefaultsResetOnlyTheActivePagesRecord) {
         return Ok(sheet);
     });
     EXPECT_EQ(shownSize, "8192");
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 8192);
-    EXPECT_EQ(frame->m_FftSettings.OverlapPercent, 75);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.FFTsize, 8192);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.OverlapPercent, 75);
 }
 
 TEST_F(ProcessingSettingsSheetTest, HelpOpensTheActivePagesTopicAndTheButtonsSitLeftOfCancel) {
@@ -278,8 +279,8 @@ TEST_F(ProcessingSettingsSheetTest, HelpOpensTheActivePagesTopicAndTheButtonsSit
 }
 
 TEST_F(ProcessingSettingsSheetTest, IndependenceAddsAndRemovesTheRightChannelPagesAtOnce) {
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-    frame->m_FftSettings.IndependentScalingAndCalibration = 0;
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 0;
     std::vector<int> counts;
     std::vector<std::string> captions;
     Run(kPageFft, [&](Sheet& sheet) {
@@ -298,32 +299,32 @@ TEST_F(ProcessingSettingsSheetTest, IndependenceAddsAndRemovesTheRightChannelPag
     EXPECT_EQ(captions, (std::vector<std::string>{"FFT Settings", "Scaling - Left", "Scaling - Right",
                                                   "Calibration - Left", "Calibration - Right", "Triggering",
                                                   "Run Control", "I/O Device", "Scaling", "Calibration"}));
-    EXPECT_EQ(frame->m_FftSettings.Format.NumChannels, 1);
-    EXPECT_EQ(frame->m_FftSettings.IndependentScalingAndCalibration, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.NumChannels, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration, 0);
 }
 
 TEST_F(ProcessingSettingsSheetTest, ModuleGainSetsBothCalibrationRangesOnOk) {
     ports.script.daq = true;
     frame->CreateSoundPorts();
-    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_SoundPorts.Input(), nullptr);
     Run(kPageDevice, [](Sheet& sheet) {
         platform::SelectDropListData(sheet.m_DevicePage, CDeviceDlg::kRangeList, 16);
         return Ok(sheet);
     });
-    EXPECT_EQ(frame->m_Device.DaqInput.DAQ_InputGain, 16);
-    EXPECT_FLOAT_EQ(frame->m_Calibration[0].DAQVoltageRange, 0.625f);
-    EXPECT_FLOAT_EQ(frame->m_Calibration[1].DAQVoltageRange, 0.625f);
+    EXPECT_EQ(RecordsOf(*frame).m_Device.DaqInput.DAQ_InputGain, 16);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_Calibration[0].DAQVoltageRange, 0.625f);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_Calibration[1].DAQVoltageRange, 0.625f);
 }
 
 TEST_F(ProcessingSettingsSheetTest, ARunStoppedForTheSheetStaysStoppedAfterCancel) {
-    frame->m_Run.m_bRunning = 1;
+    RecordsOf(*frame).m_Run.m_bRunning = 1;
     bool runningInSheet = true;
     Run(-1, [&](Sheet& sheet) {
-        runningInSheet = frame->m_Run.m_bRunning != 0;
+        runningInSheet = RecordsOf(*frame).m_Run.m_bRunning != 0;
         return Cancel(sheet);
     });
     EXPECT_FALSE(runningInSheet);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
 }
 
 TEST_F(ProcessingSettingsSheetTest, AnOpenRecordingKeepsTheRangeItsCalibrationWasMeasuredAt) {
@@ -341,14 +342,14 @@ TEST_F(ProcessingSettingsSheetTest, AnOpenRecordingKeepsTheRangeItsCalibrationWa
         CalibrationSettings stored{};
         stored.DAQVoltageRange = 0.625f;  // measured at gain 16
         wave.SetChannelCalibrations(stored, stored);
-        frame->m_pWaveFile = &wave;
-        frame->m_OperatingMode = row.mode;
-        frame->m_Device.DaqInput.DAQ_InputGain = 1;
-        for (CalibrationSettings& c : frame->m_Calibration) c.DAQVoltageRange = 0.5f;
+        RecordsOf(*frame).m_pWaveFile = &wave;
+        RecordsOf(*frame).m_OperatingMode = row.mode;
+        RecordsOf(*frame).m_Device.DaqInput.DAQ_InputGain = 1;
+        for (CalibrationSettings& c : RecordsOf(*frame).m_Calibration) c.DAQVoltageRange = 0.5f;
         Run(-1, Ok);
-        frame->m_pWaveFile = nullptr;
-        EXPECT_EQ(frame->m_Device.DaqInput.DAQ_InputGain, row.gain) << row.mode;
-        EXPECT_FLOAT_EQ(frame->m_Calibration[0].DAQVoltageRange, row.range) << row.mode;
-        EXPECT_FLOAT_EQ(frame->m_Calibration[1].DAQVoltageRange, row.range) << row.mode;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
+        EXPECT_EQ(RecordsOf(*frame).m_Device.DaqInput.DAQ_InputGain, row.gain) << row.mode;
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_Calibration[0].DAQVoltageRange, row.range) << row.mode;
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_Calibration[1].DAQVoltageRange, row.range) << row.mode;
     }
 }

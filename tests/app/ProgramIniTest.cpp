@@ -5,11 +5,11 @@
 #include <string>
 
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "app/TestFiles.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/IniFile.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -20,18 +20,18 @@ protected:
 
 TEST_F(ProgramIniTest, NoFileGivesDefaultFoldersAndOptions) {
     CMainFrame f;
-    SetFolder(f.m_DataPaths, kWaveFolder, "/elsewhere");
-    f.m_FileIo.WaveFileMode = 0;
-    f.m_FileIo.ApplyTimeStampToPlots = 1;
-    f.m_FftSettings.SamplingRateCorrectionFactor = 2.0f;
+    SetFolder(RecordsOf(f).m_DataPaths, kWaveFolder, "/elsewhere");
+    RecordsOf(f).m_FileIo.WaveFileMode = 0;
+    RecordsOf(f).m_FileIo.ApplyTimeStampToPlots = 1;
+    RecordsOf(f).m_FftSettings.SamplingRateCorrectionFactor = 2.0f;
     f.ReadProgramIni(dir.File("absent.ini"));
     const std::string root = Root() + "opt/product/";
-    EXPECT_EQ(GetFolder(f.m_DataPaths, kWaveFolder), root + "wave");
-    EXPECT_EQ(GetFolder(f.m_WorkingDataPaths, kMacroFolder), root + "macro");
-    EXPECT_EQ(f.m_FileIo.WaveFileMode, 1);
-    EXPECT_EQ(f.m_FileIo.ApplyTimeStampToPlots, 0);
-    EXPECT_EQ(f.m_FileIo.MaxDiskRecordingSizeBytes, 2000000000);
-    EXPECT_FLOAT_EQ(f.m_FftSettings.SamplingRateCorrectionFactor, 1.0f);
+    EXPECT_EQ(GetFolder(RecordsOf(f).m_DataPaths, kWaveFolder), root + "wave");
+    EXPECT_EQ(GetFolder(RecordsOf(f).m_WorkingDataPaths, kMacroFolder), root + "macro");
+    EXPECT_EQ(RecordsOf(f).m_FileIo.WaveFileMode, 1);
+    EXPECT_EQ(RecordsOf(f).m_FileIo.ApplyTimeStampToPlots, 0);
+    EXPECT_EQ(RecordsOf(f).m_FileIo.MaxDiskRecordingSizeBytes, 2000000000);
+    EXPECT_FLOAT_EQ(RecordsOf(f).m_FftSettings.SamplingRateCorrectionFactor, 1.0f);
 }
 
 TEST_F(ProgramIniTest, DefaultKeyDecidesWhetherSavedFoldersAreRead) {
@@ -45,15 +45,15 @@ TEST_F(ProgramIniTest, DefaultKeyDecidesWhetherSavedFoldersAreRead) {
         WriteFile(ini, std::string("[Install]\r\nDefault=") + c.defaultValue +
                            "\r\n[Paths]\r\nWav=/recordings\r\nMacro=/scripts\r\n");
         CMainFrame f;
-        f.m_bWindowsInstall = c.documentsInstall ? 1 : 0;
-        SetFolder(f.m_DataPaths, kWaveFolder, "/kept");
+        RecordsOf(f).m_bWindowsInstall = c.documentsInstall ? 1 : 0;
+        SetFolder(RecordsOf(f).m_DataPaths, kWaveFolder, "/kept");
         f.ReadProgramIni(ini);
-        EXPECT_EQ(GetFolder(f.m_DataPaths, kWaveFolder), c.pathsRead ? "/recordings" : "/kept");
+        EXPECT_EQ(GetFolder(RecordsOf(f).m_DataPaths, kWaveFolder), c.pathsRead ? "/recordings" : "/kept");
         if (c.pathsRead) {
-            EXPECT_EQ(GetFolder(f.m_DataPaths, kMacroFolder), "/scripts");
-            EXPECT_EQ(GetFolder(f.m_WorkingDataPaths, kWaveFolder), "/recordings");
+            EXPECT_EQ(GetFolder(RecordsOf(f).m_DataPaths, kMacroFolder), "/scripts");
+            EXPECT_EQ(GetFolder(RecordsOf(f).m_WorkingDataPaths, kWaveFolder), "/recordings");
             // A folder the file does not name gets its default.
-            EXPECT_EQ(GetFolder(f.m_DataPaths, kConfigFolder), Root() + "opt/product/config");
+            EXPECT_EQ(GetFolder(RecordsOf(f).m_DataPaths, kConfigFolder), Root() + "opt/product/config");
         }
     }
 }
@@ -81,7 +81,7 @@ TEST_F(ProgramIniTest, DiskRecordingSizeIsClamped) {
         WriteFile(ini, std::string("[FileIO]\r\nMaxDiskRecordingSizeBytes=") + c.text + "\r\n");
         CMainFrame f;
         f.ReadProgramIni(ini);
-        EXPECT_EQ(f.m_FileIo.MaxDiskRecordingSizeBytes, c.bytes) << c.text;
+        EXPECT_EQ(RecordsOf(f).m_FileIo.MaxDiskRecordingSizeBytes, c.bytes) << c.text;
     }
 }
 
@@ -89,22 +89,22 @@ TEST_F(ProgramIniTest, WriteThenReadGivesBackEverySetting) {
     CMainFrame a;
     const std::string longFolder = "/" + std::string(258, 'd');
     for (int i = 0; i < kDataFolderCount; ++i)
-        SetFolder(a.m_DataPaths, static_cast<DataFolder>(i), "/data/" + std::to_string(i));
-    SetFolder(a.m_DataPaths, kLogFolder, longFolder);
-    a.m_FileIo = FileIoSettings{0, 300, 0, 0, 3, 4, 0, 90, 5000000, 0, 0, 1, 0, 1};
-    SetFixedText(a.m_CurrentConfigName, "noise survey");
+        SetFolder(RecordsOf(a).m_DataPaths, static_cast<DataFolder>(i), "/data/" + std::to_string(i));
+    SetFolder(RecordsOf(a).m_DataPaths, kLogFolder, longFolder);
+    RecordsOf(a).m_FileIo = FileIoSettings{0, 300, 0, 0, 3, 4, 0, 90, 5000000, 0, 0, 1, 0, 1};
+    SetFixedText(RecordsOf(a).m_CurrentConfigName, "noise survey");
     a.WriteProgramIni(ini);
 
     CMainFrame b;
     b.ReadProgramIni(ini);
     for (int i = 0; i < kDataFolderCount; ++i) {
         DataFolder folder = static_cast<DataFolder>(i);
-        EXPECT_EQ(GetFolder(b.m_DataPaths, folder), GetFolder(a.m_DataPaths, folder)) << i;
-        EXPECT_EQ(GetFolder(b.m_WorkingDataPaths, folder), GetFolder(a.m_DataPaths, folder)) << i;
+        EXPECT_EQ(GetFolder(RecordsOf(b).m_DataPaths, folder), GetFolder(RecordsOf(a).m_DataPaths, folder)) << i;
+        EXPECT_EQ(GetFolder(RecordsOf(b).m_WorkingDataPaths, folder), GetFolder(RecordsOf(a).m_DataPaths, folder)) << i;
     }
-    EXPECT_EQ(GetFolder(b.m_DataPaths, kLogFolder), longFolder);
-    const FileIoSettings& x = a.m_FileIo;
-    const FileIoSettings& y = b.m_FileIo;
+    EXPECT_EQ(GetFolder(RecordsOf(b).m_DataPaths, kLogFolder), longFolder);
+    const FileIoSettings& x = RecordsOf(a).m_FileIo;
+    const FileIoSettings& y = RecordsOf(b).m_FileIo;
     EXPECT_EQ(y.WaveFileMode, x.WaveFileMode);
     EXPECT_EQ(y.MaxRamRecordingTimeSecs, x.MaxRamRecordingTimeSecs);
     EXPECT_EQ(y.MakeBackup, x.MakeBackup);
@@ -119,7 +119,7 @@ TEST_F(ProgramIniTest, WriteThenReadGivesBackEverySetting) {
     EXPECT_EQ(y.ApplyTimeStampToPlots, x.ApplyTimeStampToPlots);
     EXPECT_EQ(y.IncludeMetadata, x.IncludeMetadata);
     EXPECT_EQ(y.PromptMetadataOnSave, x.PromptMetadataOnSave);
-    EXPECT_EQ(FixedText(b.m_CurrentConfigName), "noise survey");
+    EXPECT_EQ(FixedText(RecordsOf(b).m_CurrentConfigName), "noise survey");
 
     // Written in their order, with Default always 0.
     const std::string text = ReadAll(ini);
@@ -145,8 +145,8 @@ TEST_F(ProgramIniTest, OtherPartsKeysAndCommentsSurviveAWrite) {
     WriteFile(ini, foreign);
     CMainFrame f;
     f.ReadProgramIni(ini);
-    EXPECT_FLOAT_EQ(f.m_FftSettings.SamplingRateCorrectionFactor, 1.001f);
-    f.m_FftSettings.SamplingRateCorrectionFactor = 1.0f;  // never written back
+    EXPECT_FLOAT_EQ(RecordsOf(f).m_FftSettings.SamplingRateCorrectionFactor, 1.001f);
+    RecordsOf(f).m_FftSettings.SamplingRateCorrectionFactor = 1.0f;  // never written back
     f.WriteProgramIni(ini);
 
     const std::string text = ReadAll(ini);
@@ -168,11 +168,11 @@ TEST_F(ProgramIniTest, ProgramIniIsReadAtStartAndWrittenAtExit) {
               "[Config]\r\nCurrentConfigFile=field test\r\n");
     {
         CMainFrame f;
-        EXPECT_EQ(GetFolder(f.m_DataPaths, kWaveFolder), "/from/ini");
-        EXPECT_EQ(GetFolder(f.m_WorkingDataPaths, kWaveFolder), "/from/ini");
-        EXPECT_EQ(f.m_FileIo.MaxRamRecordingTimeSecs, 42);
-        EXPECT_EQ(FixedText(f.m_CurrentConfigName), "field test");
-        f.m_FileIo.MaxRamRecordingTimeSecs = 43;
+        EXPECT_EQ(GetFolder(RecordsOf(f).m_DataPaths, kWaveFolder), "/from/ini");
+        EXPECT_EQ(GetFolder(RecordsOf(f).m_WorkingDataPaths, kWaveFolder), "/from/ini");
+        EXPECT_EQ(RecordsOf(f).m_FileIo.MaxRamRecordingTimeSecs, 42);
+        EXPECT_EQ(FixedText(RecordsOf(f).m_CurrentConfigName), "field test");
+        RecordsOf(f).m_FileIo.MaxRamRecordingTimeSecs = 43;
     }
     EXPECT_EQ(platform::IniFile(programIni).ReadString("FileIO", "MaxRamRecordingTimeSecs"), "43");
 }
@@ -197,12 +197,12 @@ TEST_F(ProgramIniTest, ADamagedValueIsKeptAsItReadsBack) {
         WriteAll(ini, "[Paths]\r\nWav=" + c.value + "\r\n[Config]\r\nCurrentConfigFile=" + c.value + "\r\n");
         CMainFrame f;
         f.ReadProgramIni(ini);
-        EXPECT_EQ(GetFolder(f.m_DataPaths, kWaveFolder), c.expected);
-        EXPECT_EQ(FixedText(f.m_CurrentConfigName), c.expected);
+        EXPECT_EQ(GetFolder(RecordsOf(f).m_DataPaths, kWaveFolder), c.expected);
+        EXPECT_EQ(FixedText(RecordsOf(f).m_CurrentConfigName), c.expected);
         f.WriteProgramIni(ini);
         f.ReadProgramIni(ini);
-        EXPECT_EQ(GetFolder(f.m_DataPaths, kWaveFolder), c.expected);
-        EXPECT_EQ(FixedText(f.m_CurrentConfigName), c.expected);
+        EXPECT_EQ(GetFolder(RecordsOf(f).m_DataPaths, kWaveFolder), c.expected);
+        EXPECT_EQ(FixedText(RecordsOf(f).m_CurrentConfigName), c.expected);
     }
 }
 

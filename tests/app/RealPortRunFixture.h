@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "audio/TSoundInput.h"
 #include "support/FakeTimerService.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 
@@ -30,29 +30,29 @@ protected:
     // The frame, for input device `device` of driver kind `driver`, with no port made yet.
     void MakeFrame(int32_t driver, int32_t device) {
         frame = std::make_unique<CMainFrame>();
-        for (const auto& folder : frame->m_DataPaths.Folders) std::filesystem::create_directories(folder);
-        frame->m_OperatingMode = kModeRealTime;
-        frame->m_FftSettings.FFTsize = 1024;
-        frame->m_FftSettings.DecimationRatio = 1;
-        frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-        frame->m_Device.SoundCardDriverMode = driver;
-        frame->m_Device.InputDeviceIndex = device;
+        for (const auto& folder : RecordsOf(*frame).m_DataPaths.Folders) std::filesystem::create_directories(folder);
+        RecordsOf(*frame).m_OperatingMode = kModeRealTime;
+        RecordsOf(*frame).m_FftSettings.FFTsize = 1024;
+        RecordsOf(*frame).m_FftSettings.DecimationRatio = 1;
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+        RecordsOf(*frame).m_Device.SoundCardDriverMode = driver;
+        RecordsOf(*frame).m_Device.InputDeviceIndex = device;
         frame->DeleteSoundPorts();
     }
     // Starts the run: it runs without a word, its poll every 10 ms. The input port, or null.
     TSoundInput* Start() {
         frame->StartInput();
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
-        EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
         EXPECT_TRUE(frame->IsTimerSet(kAcquisitionTimer));
         timers.Advance(10);
         EXPECT_EQ(timers.Fired(), (std::vector<std::pair<int, long long>>{{kAcquisitionTimer, 10}}));
-        return frame->m_Run.m_bRunning ? frame->m_SoundPorts.Input() : nullptr;
+        return RecordsOf(*frame).m_Run.m_bRunning ? RecordsOf(*frame).m_SoundPorts.Input() : nullptr;
     }
     // Stops the run: the flag and the poll are off.
     void Stop() {
         frame->StopInput();
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
         EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
     }
 

@@ -34,6 +34,7 @@
 #include "platform/ui/RgbColour.h"
 #include "plots/TSpectraPlot.h"
 #include "support/DcBlockReference.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/TestAlsaDevices.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
@@ -106,8 +107,8 @@ TEST_F(RealPortRunTest, RealTimeRunOnTheAlsaTestDeviceCapturesAndStopsItsThread)
     while (ThreadCount() > threadsBefore && std::chrono::steady_clock::now() < threadDeadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(ThreadCount(), threadsBefore);
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    EXPECT_GE(frame->m_pWaveFile->GetLength(), 4096u);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_GE(RecordsOf(*frame).m_pWaveFile->GetLength(), 4096u);
     EXPECT_EQ(platform::PumpHandOvers(), 0);  // nothing arrives after the stop
 }
 
@@ -131,10 +132,10 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
     const int32_t device = CaptureDeviceNumber("virt_in");
     ASSERT_GE(device, 0);
     MakeFrame(kDriverWaveAudio, device);
-    frame->m_OperatingMode = kModeRecorder;
-    frame->m_FileIo.WaveFileMode = kWaveFileOnDisk;
-    frame->m_FftSettings.ChannelProcessing = 2;  // each channel on its own
-    frame->m_FftSettings.AverageBlocks = 1;
+    RecordsOf(*frame).m_OperatingMode = kModeRecorder;
+    RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileOnDisk;
+    RecordsOf(*frame).m_FftSettings.ChannelProcessing = 2;  // each channel on its own
+    RecordsOf(*frame).m_FftSettings.AverageBlocks = 1;
 
     // Each analysed block's first samples and both spectra, taken as the step refreshes the
     // windows.
@@ -145,13 +146,13 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
     };
     std::vector<Analysed> analysed;
     StandInLog log;
-    frame->m_DdeServer.AfterPostAll = [&] {
-        if (frame->m_Run.m_BlocksAnalysed == int32_t(analysed.size())) return;
+    RecordsOf(*frame).m_DdeServer.AfterPostAll = [&] {
+        if (RecordsOf(*frame).m_Run.m_BlocksAnalysed == int32_t(analysed.size())) return;
         Analysed a;
         for (int c = 0; c < 2; ++c) {
             for (uint32_t i = 0; i < kKey; ++i)
-                a.key[c].push_back(int16_t(frame->m_Chain.Block(c)->ReadSample(i, false)));
-            const TSpectralData& s = *frame->m_Chain.Spectrum(c);
+                a.key[c].push_back(int16_t(RecordsOf(*frame).m_Chain.Block(c)->ReadSample(i, false)));
+            const TSpectralData& s = *RecordsOf(*frame).m_Chain.Spectrum(c);
             a.power[c].assign(s.m_pAvgPower, s.m_pAvgPower + s.m_NumBins);
         }
         analysed.push_back(std::move(a));
@@ -173,7 +174,7 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
     log.onCall = nullptr;
     const uint64_t captured = ring->GetFramesWritten();
 
-    TWaveFile* recording = frame->m_pWaveFile;
+    TWaveFile* recording = RecordsOf(*frame).m_pWaveFile;
     ASSERT_NE(recording, nullptr);
     const std::string saved = dir.File("recorder.wav");
     recording->SetFileName(saved);
@@ -194,7 +195,7 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
     // The same frames through the chain, from the file, in the same order from a chain as new
     // as the run's was at its start (the running average of one block still reads the last).
     frame->SetupProcessingChain();
-    const uint32_t n = uint32_t(frame->m_FftSettings.FFTsize);
+    const uint32_t n = uint32_t(RecordsOf(*frame).m_FftSettings.FFTsize);
     std::vector<int16_t> block(2 * size_t(n));
     size_t checked = 0;
     uint32_t first = noiseFrames;  // where the last block was found
@@ -216,14 +217,15 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
         ASSERT_LE(first + n, length);
         ASSERT_TRUE(file.ReadBlock(block.data(), first, n, 2));
         for (int c = 0; c < 2; ++c) {
-            TSampleBlock& b = *frame->m_Chain.Block(c);
+            TSampleBlock& b = *RecordsOf(*frame).m_Chain.Block(c);
             for (uint32_t i = 0; i < n; ++i) std::memcpy(b.GetSamplePointer(i), &block[2 * size_t(i) + c], 2);
-            ConvertBlockToFloat(frame->m_Chain.Spectrum(c), &b);
+            ConvertBlockToFloat(RecordsOf(*frame).m_Chain.Spectrum(c), &b);
         }
-        ASSERT_TRUE(frame->ComputeSpectra(frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1),
-                                          frame->m_Chain.Combined(), frame->m_Chain.Coherence(), 0.0f));
+        ASSERT_TRUE(frame->ComputeSpectra(RecordsOf(*frame).m_Chain.Spectrum(0), RecordsOf(*frame).m_Chain.Spectrum(1),
+                                          RecordsOf(*frame).m_Chain.Combined(), RecordsOf(*frame).m_Chain.Coherence(),
+                                          0.0f));
         for (int c = 0; c < 2; ++c) {
-            const TSpectralData& s = *frame->m_Chain.Spectrum(c);
+            const TSpectralData& s = *RecordsOf(*frame).m_Chain.Spectrum(c);
             ASSERT_EQ(a.power[c].size(), s.m_NumBins);
             EXPECT_EQ(std::memcmp(a.power[c].data(), s.m_pAvgPower, s.m_NumBins * sizeof(float)), 0) << "channel " << c;
         }
@@ -250,33 +252,33 @@ TEST_F(RealPortRunTest, ARunDrawsTheLiveSpectrumInTheSpectrumView) {
     const int32_t device = CaptureDeviceNumber("virt_in");
     ASSERT_GE(device, 0);
     MakeFrame(kDriverWaveAudio, device);
-    FftSettings& fft = frame->m_FftSettings;
+    FftSettings& fft = RecordsOf(*frame).m_FftSettings;
     fft.FFTsize = 8192;
     fft.SmoothingWindow = fft.SmoothingWindowR = kWindowFlattop;
     fft.AverageBlocks = 1;
-    for (ScalingSettings& scaling : frame->m_Scaling) scaling.AmpScaleType = kAmpScaleDb;
-    frame->m_SpectrumOpts[0].PlotTop = 0.0f;
-    frame->m_SpectrumOpts[0].PlotRange = 120.0f;
+    for (ScalingSettings& scaling : RecordsOf(*frame).m_Scaling) scaling.AmpScaleType = kAmpScaleDb;
+    RecordsOf(*frame).m_SpectrumOpts[0].PlotTop = 0.0f;
+    RecordsOf(*frame).m_SpectrumOpts[0].PlotRange = 120.0f;
     platform::SetDesktopSizeProvider([] { return platform::ScreenSize{1280, 800}; });
     ASSERT_TRUE(frame->CreateFrameWindow());
     frame->MainWindow()->resize(1280, 772);
     frame->MainWindow()->show();
     QApplication::processEvents();
-    TSpectraPlot* view = frame->m_Views.m_pSpectraPlot[0];
+    TSpectraPlot* view = RecordsOf(*frame).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr) << "a first start opens the left spectrum view";
     ASSERT_NE(view->Window(), nullptr);
 
     TSoundInput* input = Start();
     ASSERT_NE(input, nullptr);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (frame->m_Run.m_BlocksAnalysed < 20 && std::chrono::steady_clock::now() < deadline) {
+    while (RecordsOf(*frame).m_Run.m_BlocksAnalysed < 20 && std::chrono::steady_clock::now() < deadline) {
         platform::PumpHandOvers();
         timers.Advance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_GE(frame->m_Run.m_BlocksAnalysed, 20);
+    ASSERT_GE(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 20);
     Stop();
-    view = frame->m_Views.m_pSpectraPlot[0];
+    view = RecordsOf(*frame).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     view->UpdateWindow();
     const QImage picture = view->Window()->Image().copy();
@@ -284,7 +286,7 @@ TEST_F(RealPortRunTest, ARunDrawsTheLiveSpectrumInTheSpectrumView) {
 
     // The highest pixel of the live trace's colour in the pane.
     const platform::PixelRect pane = view->PlotArea();
-    const uint32_t line = frame->m_SpectrumOpts[0].LineColor;
+    const uint32_t line = RecordsOf(*frame).m_SpectrumOpts[0].LineColor;
     QPoint top(-1, pane.bottom);
     for (int y = pane.top; y < pane.bottom && top.x() < 0; ++y)
         for (int x = pane.left; x < pane.right; ++x)
@@ -299,7 +301,7 @@ TEST_F(RealPortRunTest, ARunDrawsTheLiveSpectrumInTheSpectrumView) {
     EXPECT_NEAR(peak, -6.02, 0.1);
     const int column = FrequencyToColumn(view->ScaleTables().Columns, 1000.0);
     EXPECT_NEAR(top.x(), pane.left + column, 1);
-    const AmplitudeAxis axis = MakeAmplitudeAxis(frame->m_SpectrumOpts[0], kAmpScaleDb, false);
+    const AmplitudeAxis axis = MakeAmplitudeAxis(RecordsOf(*frame).m_SpectrumOpts[0], kAmpScaleDb, false);
     EXPECT_NEAR(top.y(), pane.bottom - BarHeight(axis, peak, pane.Height()).value_or(0), 1);
 }
 

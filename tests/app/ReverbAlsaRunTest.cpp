@@ -26,6 +26,7 @@
 #include "audio/TSoundOutput.h"
 #include "platform/core/BufferHandOver.h"
 #include "support/CombRoom.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 #include "support/TestAlsaDevices.h"
 #include "utilities/ReverbMeasurement.h"
@@ -47,18 +48,19 @@ protected:
         RealPortRunFixture::SetUp();
         fs::remove(played);
         MakeFrame(kDriverWaveAudio, alsa_test::DeviceNumber(platform::PcmDirection::Capture, "virt_in"));
-        frame->m_Device.OutputDeviceIndex = alsa_test::DeviceNumber(platform::PcmDirection::Playback, "virt_out");
+        RecordsOf(*frame).m_Device.OutputDeviceIndex =
+            alsa_test::DeviceNumber(platform::PcmDirection::Playback, "virt_out");
         // 24 bits: the decay is read far below the noise's level.
-        frame->m_FftSettings.Format.Set(kRate, 1, 3, false);
-        ReverbSettings& s = frame->m_ReverbSettings;
+        RecordsOf(*frame).m_FftSettings.Format.Set(kRate, 1, 3, false);
+        ReverbSettings& s = RecordsOf(*frame).m_ReverbSettings;
         s.MaxDecayTime = kMaxDecay;
         s.PromptToSave = 0;
         frame->OnReverberationTime();
-        view = frame->m_Utilities.m_pReverb;
+        view = RecordsOf(*frame).m_Utilities.m_pReverb;
         ASSERT_NE(view, nullptr);
     }
     void TearDown() override {
-        if (frame && frame->m_Utilities.m_pReverb) frame->OnReverberationTime();
+        if (frame && RecordsOf(*frame).m_Utilities.m_pReverb) frame->OnReverberationTime();
         RealPortRunFixture::TearDown();
     }
 
@@ -112,7 +114,7 @@ protected:
     }
     // Lets the output play the stimulus to its end.
     void PlayToEnd() {
-        const TSoundOutput* port = frame->m_SoundPorts.Output();
+        const TSoundOutput* port = RecordsOf(*frame).m_SoundPorts.Output();
         ASSERT_NE(port, nullptr);
         const auto* device = dynamic_cast<const TMMESoundOutput*>(port->GetWaveAudioOutput());
         ASSERT_NE(device, nullptr);
@@ -159,7 +161,7 @@ TEST_F(ReverbAlsaRunTest, TheRoomsDecayIsReadInEveryBandAndTheStimulusIsPlayedWh
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
         ASSERT_EQ(view->m_ViewMode, 1);
         EXPECT_EQ(view->m_bDataChanged, 1);
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
         EXPECT_EQ(view->LevelMeterValue(), -999);
         // The room answers the tone late and long: the sync lies within its half second.
         EXPECT_LE(std::fabs(m.m_SyncTime - 0.8f), 0.5f);
@@ -194,15 +196,15 @@ TEST_F(ReverbAlsaRunTest, ClosingTheWindowStopsAndClosesThePortsThatStillUseItsB
     WriteRoom(1.0);
     Run();
     ASSERT_EQ(view->m_ViewMode, 1);
-    TSoundOutput* output = frame->m_SoundPorts.Output();
-    TSoundInput* input = frame->m_SoundPorts.Input();
+    TSoundOutput* output = RecordsOf(*frame).m_SoundPorts.Output();
+    TSoundInput* input = RecordsOf(*frame).m_SoundPorts.Input();
     ASSERT_NE(output, nullptr);
     ASSERT_NE(input, nullptr);
     // The window goes with its stimulus and recording: the ports stop first and stay, closed.
     frame->OnReverberationTime();
-    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
-    EXPECT_EQ(frame->m_SoundPorts.Output(), output);
-    EXPECT_EQ(frame->m_SoundPorts.Input(), input);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_SoundPorts.Output(), output);
+    EXPECT_EQ(RecordsOf(*frame).m_SoundPorts.Input(), input);
     EXPECT_FALSE(output->GetWaveAudioOutput()->IsOpen());
     EXPECT_FALSE(input->GetWaveAudioInput()->IsOpen());
     EXPECT_EQ(input->GetRecordingTarget().GetFile(), nullptr);
@@ -210,7 +212,7 @@ TEST_F(ReverbAlsaRunTest, ClosingTheWindowStopsAndClosesThePortsThatStillUseItsB
     for (int k = 0; k < 50; ++k) platform::PumpHandOvers();
     // The next run takes the ports again.
     frame->OnReverberationTime();
-    view = frame->m_Utilities.m_pReverb;
+    view = RecordsOf(*frame).m_Utilities.m_pReverb;
     WriteRoom(1.0);
     Run();
     EXPECT_EQ(view->m_ViewMode, 1);
@@ -229,32 +231,32 @@ TEST_F(ReverbAlsaRunTest, EscThatTheProgressPollSeesEndsTheRunAsEscAtTheWindowDo
     EXPECT_FALSE(view->IsMeasuring());
     EXPECT_FALSE(view->IsInputBlocked());
     EXPECT_EQ(view->m_ViewMode, 0);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
-    EXPECT_FALSE(frame->m_SoundPorts.Input()->GetWaveAudioInput()->IsOpen());
-    EXPECT_FALSE(frame->m_SoundPorts.Output()->GetWaveAudioOutput()->IsOpen());
+    EXPECT_FALSE(RecordsOf(*frame).m_SoundPorts.Input()->GetWaveAudioInput()->IsOpen());
+    EXPECT_FALSE(RecordsOf(*frame).m_SoundPorts.Output()->GetWaveAudioOutput()->IsOpen());
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
 }
 
 TEST_F(ReverbAlsaRunTest, ARateOutsideTheRunsRangeAndAMissingDeviceAreToldAndNothingRuns) {
-    frame->m_FftSettings.Format.Set(8000, 1, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(8000, 1, 2, false);
     view->OnStart();
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{"The Input Sampling rate must be between 20,000 Hz and 100,000 Hz.  "
                                        "Please check the Input Device settings."});
     EXPECT_FALSE(view->IsMeasuring());
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
 
     // The file device cannot open without the file it captures from.
     boxes.Clear();
-    frame->m_FftSettings.Format.Set(kRate, 1, 3, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(kRate, 1, 3, false);
     fs::remove(testing_support::TestAlsaCaptureFile());
     view->OnStart();
     ASSERT_FALSE(boxes.Texts().empty());
     EXPECT_EQ(boxes.Texts().back(), "Failure opening sound card for input");
     EXPECT_FALSE(view->IsMeasuring());
     EXPECT_EQ(view->m_ViewMode, 0);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
     EXPECT_EQ(view->m_Data.m_pStimulus, nullptr);
 }

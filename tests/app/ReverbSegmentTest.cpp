@@ -12,6 +12,7 @@
 
 #include "app/RecordingFrame.h"
 #include "platform/ui/FrameWindow.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "utilities/TReverb.h"
@@ -68,11 +69,11 @@ protected:
         frame->MainWindow()->resize(1280, 772);
         frame->MainWindow()->show();
         QApplication::processEvents();
-        frame->m_ReverbSettings.PromptToSave = 0;
+        RecordsOf(*frame).m_ReverbSettings.PromptToSave = 0;
     }
     void TearDown() override {
         frame->OnCloseAllUtilities();
-        frame->m_pWaveFile = nullptr;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
         delete wave;
         RecordingFrameFixture::TearDown();
     }
@@ -94,17 +95,17 @@ protected:
     }
     // Wave k as the frame's current wave.
     void OpenWave(int k) {
-        frame->m_pWaveFile = nullptr;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
         delete wave;
         wave = new TWaveFile(dir.File("decay_" + std::to_string(k) + ".wav"), TWaveFile::kMemoryMode, false,
                              dir.Path().string());
         ASSERT_FALSE(wave->m_bError);
-        frame->m_pWaveFile = wave;
+        RecordsOf(*frame).m_pWaveFile = wave;
     }
     // RT-60 of each band by its nominal centre (0: the wideband).
     std::map<int, double> Rt60() const {
         std::map<int, double> rt;
-        const ReverbMeasurement& m = frame->m_Utilities.m_pReverb->m_Data;
+        const ReverbMeasurement& m = RecordsOf(*frame).m_Utilities.m_pReverb->m_Data;
         for (int i = 0; i < m.m_BandCount; ++i) {
             const float f = m.m_Slices[0].Frequency[i];
             rt[f < 0.0f ? 0 : int(std::lround(f))] = m.m_Results[i].RT[5];
@@ -128,12 +129,12 @@ TEST_F(ReverbSegmentTest, BurstsDecaysReadTheirReverberationTimeInEveryBand) {
         OpenWave(k);
         wave->Seek(12345);
         ASSERT_TRUE(frame->ComputeReverbFromSegment(0.0f, 3.0f));
-        TReverb* view = frame->m_Utilities.m_pReverb;
+        TReverb* view = RecordsOf(*frame).m_Utilities.m_pReverb;
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(wave->GetPosition(), 12345u);  // the wave's position is given back
         EXPECT_EQ(view->m_ViewMode, 2);          // the decay plot of the wideband
-        EXPECT_EQ(frame->m_ReverbSettings.DisplayedDecayBand, view->m_Data.m_BandCount - 1);
-        EXPECT_FLOAT_EQ(frame->m_ReverbSettings.DisplayedDecayTime, 4.0f);
+        EXPECT_EQ(RecordsOf(*frame).m_ReverbSettings.DisplayedDecayBand, view->m_Data.m_BandCount - 1);
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_ReverbSettings.DisplayedDecayTime, 4.0f);
         EXPECT_EQ(view->m_Data.m_bDecayStartHint, 0);
         EXPECT_EQ(view->m_bDataChanged, 1);
         EXPECT_EQ(view->m_Data.m_FftSize, 8192);
@@ -157,12 +158,12 @@ TEST_F(ReverbSegmentTest, QuietNoiseBeforeTheBurstIsTakenOutByTheDecayStartOffse
     WritePythonWaves(1, 0.5);
     OpenWave(0);
     ASSERT_TRUE(frame->ComputeReverbFromSegment(0.0f, 3.0f));
-    TReverb* view = frame->m_Utilities.m_pReverb;
+    TReverb* view = RecordsOf(*frame).m_Utilities.m_pReverb;
     // The burst rises some 60 dB above the quiet start: the hint, and an axis that shows it.
     EXPECT_EQ(view->m_Data.m_bDecayStartHint, 1);
     const float largest = view->m_Data.LargestWidebandLevel();
     EXPECT_GT(largest, 50.0f);
-    EXPECT_FLOAT_EQ(frame->m_ReverbSettings.PlotTop, float(int(largest / 10.0f) * 10 + 10));
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_ReverbSettings.PlotTop, float(int(largest / 10.0f) * 10 + 10));
     view->SetStartOffset(500);
     EXPECT_EQ(view->m_Data.m_bDecayStartHint, 0);
     const std::map<int, double> offset = Rt60();
@@ -174,21 +175,21 @@ TEST_F(ReverbSegmentTest, QuietNoiseBeforeTheBurstIsTakenOutByTheDecayStartOffse
 
 TEST_F(ReverbSegmentTest, TheSegmentMustBeSelectedAndLieInTheWave) {
     EXPECT_FALSE(frame->ComputeReverbFromSegment(0.0f, 1.0f));  // no wave
-    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb, nullptr);
     WritePythonWaves(1, 0.0);
     OpenWave(0);
     EXPECT_FALSE(frame->ComputeReverbFromSegment(1.0f, 1.0f));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"You must first select a time segment."});
-    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb, nullptr);
     // A segment mostly past the wave's end holds too little of it.
     boxes.Clear();
     EXPECT_TRUE(frame->ComputeReverbFromSegment(2.5f, 10.0f));
-    ASSERT_NE(frame->m_Utilities.m_pReverb, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pReverb, nullptr);
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{
                   "The selected time segment is too short.  It must be at least 1.0 second in duration."});
-    EXPECT_EQ(frame->m_Utilities.m_pReverb->m_ViewMode, 0);
-    EXPECT_FALSE(frame->m_Utilities.m_pReverb->IsMeasuring());
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb->m_ViewMode, 0);
+    EXPECT_FALSE(RecordsOf(*frame).m_Utilities.m_pReverb->IsMeasuring());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The reverberation-time window on a frame with its main window, offscreen: its toggle command
 // and close query, loading and saving result files, the lists, the bars it paints, the menus,
 // the decay start offset, the clipboard text and the printout's method box.
+#include "support/FrameRecordsAccess.h"
 #include "utilities/TReverb.h"
 
 #include <gtest/gtest.h>
@@ -72,17 +73,17 @@ protected:
         frame->MainWindow()->show();
         QApplication::processEvents();
         std::filesystem::create_directories(Folder());
-        ReverbSettings& s = frame->m_ReverbSettings;
+        ReverbSettings& s = RecordsOf(*frame).m_ReverbSettings;
         s.SmoothingMethod = 0;  // the levels as they are, so the times fall on known slices
         s.ExtrapolationMethod = 1;
     }
     void TearDown() override {
         platform::SetModalDialogScript({});
-        if (frame->m_Utilities.m_pReverb) frame->m_Utilities.m_pReverb->m_bDataChanged = 0;
+        if (RecordsOf(*frame).m_Utilities.m_pReverb) RecordsOf(*frame).m_Utilities.m_pReverb->m_bDataChanged = 0;
         frame->OnCloseAllUtilities();
         RecordingFrameFixture::TearDown();
     }
-    std::string Folder() const { return GetFolder(frame->m_DataPaths, kReverbFolder); }
+    std::string Folder() const { return GetFolder(RecordsOf(*frame).m_DataPaths, kReverbFolder); }
 
     // A file of 300 slices 10 ms apart of the 30 bands and the wideband; band i falls 20 dB in
     // 1.25 s + 10 ms × i, the wideband in 1.25 s.
@@ -104,8 +105,8 @@ protected:
     }
 
     AnsweringReverb* OpenAnswering(int width = 1000, int height = 560) {
-        auto* view = new AnsweringReverb(frame->UtilityContext(), frame->m_ReverbSettings);
-        frame->m_Utilities.m_pReverb = view;
+        auto* view = new AnsweringReverb(frame->UtilityContext(), RecordsOf(*frame).m_ReverbSettings);
+        RecordsOf(*frame).m_Utilities.m_pReverb = view;
         view->CreatePlotWindow(*frame->MainWindow()->MdiArea(), TReverb::kTitle, {0, 0, 200, 200}, QIcon());
         QWidget* outer = view->Window()->OuterWindow();
         outer->resize(outer->size() + QSize(width, height) - view->Window()->size());
@@ -131,7 +132,7 @@ protected:
 
 TEST_F(ReverbWindowTest, TheMenuCommandOpensTheWindowAndClosesItWithItsPlacementRecorded) {
     frame->OnCommand(kCmdReverb);
-    TReverb* view = frame->m_Utilities.m_pReverb;
+    TReverb* view = RecordsOf(*frame).m_Utilities.m_pReverb;
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window(), nullptr);
     EXPECT_EQ(view->Window()->OuterWindow()->windowTitle().toStdString(), "Reverberation Time (RT-60)");
@@ -145,25 +146,25 @@ TEST_F(ReverbWindowTest, TheMenuCommandOpensTheWindowAndClosesItWithItsPlacement
     view->Window()->OuterWindow()->move(120, 90);
 
     frame->OnCommand(kCmdReverb);
-    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb, nullptr);
     EXPECT_FALSE(frame->MainWindow()->IsMenuItemChecked(kCmdReverb));
-    EXPECT_TRUE(FixedText(frame->m_WindowPlacements[PlacementIndex(kSlotReverb, 0)].Text).find("{120,90,") !=
+    EXPECT_TRUE(FixedText(RecordsOf(*frame).m_WindowPlacements[PlacementIndex(kSlotReverb, 0)].Text).find("{120,90,") !=
                 std::string::npos);
     frame->OnCommand(kCmdReverb);
-    ASSERT_NE(frame->m_Utilities.m_pReverb, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pReverb->Window()->OuterWindow()->pos(), QPoint(120, 90));
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pReverb, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb->Window()->OuterWindow()->pos(), QPoint(120, 90));
 }
 
 TEST_F(ReverbWindowTest, ChangedDataIsOfferedForSavingBeforeTheWindowCloses) {
     frame->OnReverberationTime();
-    TReverb* view = frame->m_Utilities.m_pReverb;
+    TReverb* view = RecordsOf(*frame).m_Utilities.m_pReverb;
     ASSERT_TRUE(view->LoadFile(WriteBands("a.rvb").c_str()));
     EXPECT_EQ(view->m_bDataChanged, 0);  // a load is not a change
     view->m_bDataChanged = 1;
 
     boxes.QueueAnswer(platform::MessageBoxAnswer::Cancel);
     frame->OnReverberationTime();
-    ASSERT_EQ(frame->m_Utilities.m_pReverb, view);
+    ASSERT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb, view);
     ASSERT_EQ(boxes.Texts(), std::vector<std::string>{kChanged});
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Warning);
     EXPECT_EQ(boxes.Boxes()[0].buttons, platform::MessageBoxButtons::YesNoCancel);
@@ -175,7 +176,7 @@ TEST_F(ReverbWindowTest, ChangedDataIsOfferedForSavingBeforeTheWindowCloses) {
     boxes.QueueAnswer(platform::MessageBoxAnswer::Yes);
     files.QueueAnswer(Folder() + "/saved.rvb");
     frame->OnReverberationTime();
-    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb, nullptr);
     EXPECT_EQ(std::filesystem::file_size(Folder() + "/saved.rvb"), 16u + 376u * 300);
     ASSERT_EQ(files.asked.size(), 1u);
     EXPECT_TRUE(files.asked[0].save);
@@ -184,16 +185,16 @@ TEST_F(ReverbWindowTest, ChangedDataIsOfferedForSavingBeforeTheWindowCloses) {
 
     // No discards, and PromptToSave off asks nothing.
     frame->OnReverberationTime();
-    frame->m_Utilities.m_pReverb->LoadFile("a.rvb");
-    frame->m_Utilities.m_pReverb->m_bDataChanged = 1;
+    RecordsOf(*frame).m_Utilities.m_pReverb->LoadFile("a.rvb");
+    RecordsOf(*frame).m_Utilities.m_pReverb->m_bDataChanged = 1;
     boxes.Clear();
     boxes.QueueAnswer(platform::MessageBoxAnswer::No);
-    EXPECT_TRUE(frame->m_Utilities.m_pReverb->QueryClose());
-    EXPECT_TRUE(frame->m_Utilities.m_pReverb->m_FileName.empty());
-    frame->m_Utilities.m_pReverb->m_bDataChanged = 1;
-    frame->m_ReverbSettings.PromptToSave = 0;
+    EXPECT_TRUE(RecordsOf(*frame).m_Utilities.m_pReverb->QueryClose());
+    EXPECT_TRUE(RecordsOf(*frame).m_Utilities.m_pReverb->m_FileName.empty());
+    RecordsOf(*frame).m_Utilities.m_pReverb->m_bDataChanged = 1;
+    RecordsOf(*frame).m_ReverbSettings.PromptToSave = 0;
     frame->OnReverberationTime();
-    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pReverb, nullptr);
     EXPECT_EQ(boxes.Count(), 1u);
 }
 
@@ -205,7 +206,7 @@ TEST_F(ReverbWindowTest, ThirtyBandsAndTheWidebandShowAsBarsOfTheirTimes) {
     EXPECT_EQ(view->m_FileName, Folder() + "/bands.rvb");
     EXPECT_EQ(view->Window()->OuterWindow()->windowTitle().toStdString(),
               "Reverberation Time (RT-60) - " + Folder() + "/bands.rvb");
-    EXPECT_FLOAT_EQ(frame->m_ReverbSettings.DisplayedDecayTime, 3.0f);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_ReverbSettings.DisplayedDecayTime, 3.0f);
     const std::vector<std::string> labels = view->BarLabels();
     ASSERT_EQ(labels.size(), 31u);
     EXPECT_EQ(labels[30], "Wide");
@@ -214,7 +215,7 @@ TEST_F(ReverbWindowTest, ThirtyBandsAndTheWidebandShowAsBarsOfTheirTimes) {
     EXPECT_EQ(labels[0], "25");
 
     // RT-20 of the wideband is 1.25 s: on a 2.5 s axis its bar fills half the plot.
-    ReverbSettings& s = frame->m_ReverbSettings;
+    ReverbSettings& s = RecordsOf(*frame).m_ReverbSettings;
     s.DisplayedRTTime = 1;
     s.DisplayedDecayTime = 2.5f;
     view->RefreshPlot();
@@ -254,7 +255,7 @@ TEST_F(ReverbWindowTest, ThirtyBandsAndTheWidebandShowAsBarsOfTheirTimes) {
 TEST_F(ReverbWindowTest, TheDecayViewsMenuSetsAndClearsTheDecayStartOffset) {
     AnsweringReverb* view = OpenAnswering();
     ASSERT_TRUE(view->LoadFile(WriteBands("decay.rvb").c_str()));
-    ReverbSettings& s = frame->m_ReverbSettings;
+    ReverbSettings& s = RecordsOf(*frame).m_ReverbSettings;
     s.DisplayedDecayTime = 1.0f;
     view->OnDecayPlot();
     EXPECT_EQ(view->m_ViewMode, 2);
@@ -308,7 +309,7 @@ TEST_F(ReverbWindowTest, DoubleClicksOpenTheOptionsOutsideThePlotAndABandsDecayO
     const int w = reverb_view::BarWidth(p, 31);
     view->OnLButtonDblClk(0, p.left + 16 * w + w / 2, p.bottom - 5);
     EXPECT_EQ(view->m_ViewMode, 2);
-    EXPECT_EQ(frame->m_ReverbSettings.DisplayedDecayBand, 16);
+    EXPECT_EQ(RecordsOf(*frame).m_ReverbSettings.DisplayedDecayBand, 16);
     auto* bands = qobject_cast<QComboBox*>(view->Control(TReverb::kKindOrBandList));
     EXPECT_EQ(bands->currentText().toStdString(), "1000 Hz");
     EXPECT_EQ(bands->itemText(30).toStdString(), "Wideband");
@@ -317,7 +318,7 @@ TEST_F(ReverbWindowTest, DoubleClicksOpenTheOptionsOutsideThePlotAndABandsDecayO
 TEST_F(ReverbWindowTest, CopyAsTextGivesOneLinePerBandOrSlice) {
     AnsweringReverb* view = OpenAnswering();
     ASSERT_TRUE(view->LoadFile(WriteBands("copy.rvb", 2.99f, 300).c_str()));
-    frame->m_ReverbSettings.DisplayedRTTime = 1;
+    RecordsOf(*frame).m_ReverbSettings.DisplayedRTTime = 1;
     view->CopyAsText();
     std::string text = ClipboardText();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31);
@@ -325,7 +326,7 @@ TEST_F(ReverbWindowTest, CopyAsTextGivesOneLinePerBandOrSlice) {
     EXPECT_NE(text.find("\r\nWideband\t1.250000\r\n"), std::string::npos);
 
     view->OnDecayPlot();
-    frame->m_ReverbSettings.DisplayedDecayBand = 30;
+    RecordsOf(*frame).m_ReverbSettings.DisplayedDecayBand = 30;
     view->CopyAsText();
     text = ClipboardText();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 300);
@@ -338,8 +339,8 @@ TEST_F(ReverbWindowTest, CopyAsTextGivesOneLinePerBandOrSlice) {
 
 TEST_F(ReverbWindowTest, FilesLoadWithTheirOwnTimingAndDamagedOnesLeaveNothing) {
     frame->OnReverberationTime();
-    TReverb* view = frame->m_Utilities.m_pReverb;
-    ReverbSettings& s = frame->m_ReverbSettings;
+    TReverb* view = RecordsOf(*frame).m_Utilities.m_pReverb;
+    ReverbSettings& s = RecordsOf(*frame).m_ReverbSettings;
     struct Row {
         float last;
         float seconds;
@@ -401,7 +402,7 @@ TEST_F(ReverbWindowTest, FilesLoadWithTheirOwnTimingAndDamagedOnesLeaveNothing) 
 
 TEST_F(ReverbWindowTest, AStimulusOrRecordingWithoutMemoryIsToldAndTheRunEndsAtOnce) {
     frame->OnReverberationTime();
-    TReverb* view = frame->m_Utilities.m_pReverb;
+    TReverb* view = RecordsOf(*frame).m_Utilities.m_pReverb;
     const auto clip = PinkNoiseRecording::Load();  // held, so the run allocates nothing for it
     ASSERT_TRUE(clip);
     // The allocations of a start: the slice table, the stimulus, the recording.
@@ -416,7 +417,7 @@ TEST_F(ReverbWindowTest, AStimulusOrRecordingWithoutMemoryIsToldAndTheRunEndsAtO
         EXPECT_FALSE(view->IsMeasuring());
         EXPECT_FALSE(view->IsInputBlocked());
         EXPECT_EQ(view->m_ViewMode, 0);
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
         EXPECT_EQ(view->m_Data.m_pStimulus, nullptr);
         EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
         EXPECT_TRUE(view->Control(TReverb::kStart)->isEnabled());
@@ -426,7 +427,7 @@ TEST_F(ReverbWindowTest, AStimulusOrRecordingWithoutMemoryIsToldAndTheRunEndsAtO
 
 TEST_F(ReverbWindowTest, ThePrintCommandPrintsTheWindowWithItsMethodBox) {
     frame->OnReverberationTime();
-    TReverb* view = frame->m_Utilities.m_pReverb;
+    TReverb* view = RecordsOf(*frame).m_Utilities.m_pReverb;
     // The print dialog answered with a PDF file, the annotations with OK: one page named after
     // the window, with the frame's header and the method box.
     const std::string pdf =

@@ -17,6 +17,7 @@
 #include "app/MainMenu.h"
 #include "audio/TSoundOutput.h"
 #include "platform/ipc/PeerInstances.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/PrivateSessionBus.h"
 #include "support/ServeUntil.h"
 #include "support/TestInstancePeer.h"
@@ -70,34 +71,36 @@ protected:
     }
     void TearDown() override {
         frame->StopInput();
-        frame->m_Run.m_bPlaybackRunning = 0;
+        RecordsOf(*frame).m_Run.m_bPlaybackRunning = 0;
         InputRunFixture::TearDown();
     }
     // The generator window, open or not; its output plays with a run.
     void Generator(bool open) {
         if (!open) {
             frame->DestroySignalGenerator();
-        } else if (!frame->m_Utilities.m_pSigGen) {
+        } else if (!RecordsOf(*frame).m_Utilities.m_pSigGen) {
             ASSERT_NE(OpenGenerator(), nullptr);
         }
     }
     // An output port, as a playback leaves it, for the next stop to end; on the second device,
     // so that the generator window's port on the first is told apart.
     void GiveOutputPort() {
-        frame->m_SoundPorts.DeleteOutput();
-        frame->m_SoundPorts.HoldOutput(std::make_unique<TSoundOutput>(1, kDriverWaveAudio));
+        RecordsOf(*frame).m_SoundPorts.DeleteOutput();
+        RecordsOf(*frame).m_SoundPorts.HoldOutput(std::make_unique<TSoundOutput>(1, kDriverWaveAudio));
     }
-    bool GeneratorPlays() const { return frame->m_Utilities.m_pSigGen && frame->m_Utilities.m_pSigGen->IsRunning(); }
+    bool GeneratorPlays() const {
+        return RecordsOf(*frame).m_Utilities.m_pSigGen && RecordsOf(*frame).m_Utilities.m_pSigGen->IsRunning();
+    }
     // A Real Time acquisition, started as Run starts it.
     void StartRun() {
         frame->StartInput();
-        ASSERT_EQ(frame->m_Run.m_bRunning, 1);
+        ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     }
     Calls LoggedSteps() const { return Steps(log.Calls()); }
     void ExpectStopped() const {
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
         EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
-        EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRemoteRunRequest, 0);
     }
 };
 
@@ -108,7 +111,7 @@ TEST_F(RunStopTest, StopEndsEverythingInItsOrderWhateverRuns) {
             Generator(generator);
             if (running) StartRun();
             EXPECT_EQ(GeneratorPlays(), running && generator);  // a run plays the open generator
-            frame->m_Run.m_bRemoteRunRequest = 1;
+            RecordsOf(*frame).m_Run.m_bRemoteRunRequest = 1;
             GiveOutputPort();
             log.Clear();
             frame->OnCommand(kCmdStop);
@@ -133,20 +136,20 @@ TEST_F(RunStopTest, RunStopsAPlaybackFirstAndStartsWhatTheModeRuns) {
     for (int mode : {kModeRealTime, kModeRecorder, kModePostProcess}) {
         for (bool playing : {false, true}) {
             SCOPED_TRACE(std::to_string(mode) + (playing ? " playing" : ""));
-            frame->m_OperatingMode = int16_t(mode);
-            frame->m_Run.m_bPlaybackRunning = playing;
+            RecordsOf(*frame).m_OperatingMode = int16_t(mode);
+            RecordsOf(*frame).m_Run.m_bPlaybackRunning = playing;
             GiveOutputPort();
             boxes.Clear();
             log.Clear();
             frame->OnCommand(kCmdRun);
             EXPECT_EQ(LoggedSteps(), Join({playing ? kStop : Calls{}, RunSteps(mode)}));
             // Post Process mode runs on the recording the earlier runs left.
-            EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+            EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
             EXPECT_TRUE(frame->IsTimerSet(kAcquisitionTimer));
             EXPECT_EQ(boxes.Texts(), Calls{});
             frame->StopInput();
             frame->StopPostProcessing();
-            frame->m_Run.m_bPlaybackRunning = 0;
+            RecordsOf(*frame).m_Run.m_bPlaybackRunning = 0;
         }
     }
 }
@@ -171,14 +174,14 @@ TEST_F(RunStopTest, KeysStopAndRunStopOnlyAndToggleOnlyWhileSpaceIsEnabled) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        frame->m_RunControl.bEnableSpacebar = row.spacebar;
+        RecordsOf(*frame).m_RunControl.bEnableSpacebar = row.spacebar;
         Generator(row.running);
         if (row.running) StartRun();
         GiveOutputPort();
         log.Clear();
         frame->OnCommand(row.command);
         EXPECT_EQ(LoggedSteps(), row.expected);
-        EXPECT_EQ(frame->m_Run.m_bRunning, row.runningAfter ? 1 : 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, row.runningAfter ? 1 : 0);
         if (row.running) {
             EXPECT_EQ(GeneratorPlays(), row.runningAfter);
         }
@@ -188,7 +191,7 @@ TEST_F(RunStopTest, KeysStopAndRunStopOnlyAndToggleOnlyWhileSpaceIsEnabled) {
 
 TEST_F(RunStopTest, ARunFromAnotherInstanceIsIgnoredOnTheSameDeviceUnlessInPostProcessMode) {
     const int32_t device = 4;
-    frame->m_Device.InputDeviceIndex = device;
+    RecordsOf(*frame).m_Device.InputDeviceIndex = device;
     const struct {
         const char* name;
         int mode;
@@ -207,13 +210,13 @@ TEST_F(RunStopTest, ARunFromAnotherInstanceIsIgnoredOnTheSameDeviceUnlessInPostP
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        frame->m_OperatingMode = int16_t(row.mode);
+        RecordsOf(*frame).m_OperatingMode = int16_t(row.mode);
         frame->DestroyCurrentWave();
-        if (row.wave) frame->m_pWaveFile = new TWaveFile(100, frame->m_FftSettings.Format, "");
+        if (row.wave) RecordsOf(*frame).m_pWaveFile = new TWaveFile(100, RecordsOf(*frame).m_FftSettings.Format, "");
         log.Clear();
         EXPECT_EQ(frame->OnInstanceRun(row.sender, 0), row.answer);
         EXPECT_EQ(LoggedSteps(), row.runs ? RunSteps(row.mode) : Calls{});
-        EXPECT_EQ(frame->m_Run.m_bRunning, row.runs ? 1 : 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, row.runs ? 1 : 0);
         frame->StopInput();
         frame->StopPostProcessing();
     }
@@ -221,7 +224,7 @@ TEST_F(RunStopTest, ARunFromAnotherInstanceIsIgnoredOnTheSameDeviceUnlessInPostP
 }
 
 TEST_F(RunStopTest, AStopFromAnotherInstanceOrTheAutomationStopsWhatRunsButNotTheAlarms) {
-    frame->m_Device.InputDeviceIndex = 4;
+    RecordsOf(*frame).m_Device.InputDeviceIndex = 4;
     const struct {
         int mode;
         bool playing;
@@ -235,24 +238,24 @@ TEST_F(RunStopTest, AStopFromAnotherInstanceOrTheAutomationStopsWhatRunsButNotTh
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.mode) + (row.playing ? " playing" : "") + (row.generator ? " generator" : ""));
-        frame->m_OperatingMode = int16_t(row.mode);
+        RecordsOf(*frame).m_OperatingMode = int16_t(row.mode);
         Generator(row.generator);
         for (const int32_t sender : {4, 9}) {  // the sender's device does not matter
             if (row.mode != kModePostProcess) StartRun();
-            frame->m_Run.m_bPlaybackRunning = row.playing;
+            RecordsOf(*frame).m_Run.m_bPlaybackRunning = row.playing;
             GiveOutputPort();
             log.Clear();
             EXPECT_EQ(frame->OnInstanceStop(sender, 0), 1);
             EXPECT_EQ(LoggedSteps(), row.expected);
-            EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+            EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
             EXPECT_FALSE(GeneratorPlays());
         }
-        frame->m_Run.m_bPlaybackRunning = row.playing;
+        RecordsOf(*frame).m_Run.m_bPlaybackRunning = row.playing;
         GiveOutputPort();
         log.Clear();
         EXPECT_EQ(frame->StopAll(), 0);
         EXPECT_EQ(LoggedSteps(), row.expected);
-        frame->m_Run.m_bPlaybackRunning = 0;
+        RecordsOf(*frame).m_Run.m_bPlaybackRunning = 0;
     }
 }
 
@@ -266,7 +269,7 @@ protected:
         ASSERT_TRUE(bus->Running());
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
         MakeWindow();
-        ASSERT_NE(frame->m_pInstancePeers, nullptr);
+        ASSERT_NE(RecordsOf(*frame).m_pInstancePeers, nullptr);
         other = std::make_unique<testing_support::TestPeer>(
             bus->Address(), std::string(platform::kInstanceNamePrefix) + "2", true, record);
     }
@@ -281,26 +284,26 @@ protected:
 };
 
 TEST_F(RunStopInstancesTest, RunAndStopReachTheOtherInstancesOnlyWithTheOption) {
-    frame->m_Device.InputDeviceIndex = 3;
+    RecordsOf(*frame).m_Device.InputDeviceIndex = 3;
     frame->OnRun();
     frame->OnStop();
     EXPECT_TRUE(record.Calls().empty());
 
-    frame->m_RunControl.bStartMultipleInstances = 1;
+    RecordsOf(*frame).m_RunControl.bStartMultipleInstances = 1;
     frame->OnCommand(kCmdRun);
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     log.Clear();
     frame->OnCommand(kCmdRun);  // already running: the input starts nothing, Run still goes out
     EXPECT_EQ(LoggedSteps(), Calls{"StopAlarms"});
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     frame->OnCommand(kCmdStop);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_EQ(record.Calls(), (Calls{"pid2 Run 3", "pid2 Run 3", "pid2 Stop 3"}));
 }
 
 TEST_F(RunStopInstancesTest, ARunOrStopFromAnotherInstanceIsNotSentOn) {
-    frame->m_RunControl.bStartMultipleInstances = 1;
-    frame->m_Device.InputDeviceIndex = 3;
+    RecordsOf(*frame).m_RunControl.bStartMultipleInstances = 1;
+    RecordsOf(*frame).m_Device.InputDeviceIndex = 3;
     // A third instance asks this one to run and to stop, over the bus.
     testing_support::CallRecord none;
     testing_support::TestPeer third(bus->Address(), std::string(platform::kInstanceNamePrefix) + "1", true, none);
@@ -309,7 +312,7 @@ TEST_F(RunStopInstancesTest, ARunOrStopFromAnotherInstanceIsNotSentOn) {
         QDBusConnection client =
             QDBusConnection::connectToBus(QString::fromStdString(bus->Address()), "run-stop-client");
         QDBusMessage call =
-            QDBusMessage::createMethodCall(QString::fromStdString(frame->m_pInstancePeers->OwnName()),
+            QDBusMessage::createMethodCall(QString::fromStdString(RecordsOf(*frame).m_pInstancePeers->OwnName()),
                                            QString::fromUtf8(platform::kInstanceObjectPath),
                                            QString::fromUtf8(platform::kInstanceInterface), QString::fromUtf8(method));
         call << 5;
@@ -322,7 +325,7 @@ TEST_F(RunStopInstancesTest, ARunOrStopFromAnotherInstanceIsNotSentOn) {
     }
     EXPECT_EQ(answered, 2);
     EXPECT_EQ(LoggedSteps(), Join({RunSteps(kModeRealTime), {"StopInput"}}));
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_TRUE(record.Calls().empty());
     EXPECT_TRUE(none.Calls().empty());
 }

@@ -12,6 +12,7 @@
 #include "analysis/TSpectralData.h"
 #include "app/CancelPollScript.h"
 #include "app/WaveCommandFixture.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TSampleBlock.h"
 
 namespace {
@@ -35,7 +36,7 @@ protected:
         auto wave = wavetest::MemoryWave(format, data, temp, path);
         ASSERT_TRUE(wave->Save());
         OpenChanged(path)->m_bModified = 0;
-        FftSettings& fft = frame->m_FftSettings;
+        FftSettings& fft = RecordsOf(*frame).m_FftSettings;
         fft.Format = format;
         fft.FFTsize = int32_t(kBlock / ratio);
         fft.DecimationRatio = uint16_t(ratio);
@@ -45,19 +46,20 @@ protected:
         fft.AverageSpeed = 0;
         fft.AverageBlocks = 3;
         frame->SetupProcessingChain();
-        ASSERT_NE(frame->m_Chain.Spectrum(1), nullptr);
+        ASSERT_NE(RecordsOf(*frame).m_Chain.Spectrum(1), nullptr);
     }
     std::vector<float> Power(int channel) const {
-        const TSpectralData* s = frame->m_Chain.Spectrum(channel);
+        const TSpectralData* s = RecordsOf(*frame).m_Chain.Spectrum(channel);
         return std::vector<float>(s->m_pAvgPower, s->m_pAvgPower + s->m_NumBins);
     }
     // The left and right average of blocks of `count` frames from the given frames, computed by
     // hand through the frame's own block steps.
     std::vector<float> AverageOf(const std::vector<uint32_t>& starts, int channel, uint32_t count = kBlock) {
         std::unique_ptr<TSampleBlock> blocks[2];
-        for (auto& b : blocks) b = std::make_unique<TSampleBlock>(kBlock, frame->m_FftSettings.Format, 1, false);
+        for (auto& b : blocks)
+            b = std::make_unique<TSampleBlock>(kBlock, RecordsOf(*frame).m_FftSettings.Format, 1, false);
         TSampleBlock* const pointers[2] = {blocks[0].get(), blocks[1].get()};
-        for (TSpectralData* s : frame->m_Chain.Spectra()) {
+        for (TSpectralData* s : RecordsOf(*frame).m_Chain.Spectra()) {
             s->SetAveraging(4, 1000000);
             s->ClearAverages();
             s->ResetPeakHold();
@@ -67,7 +69,7 @@ protected:
             frame->ComputeSegmentBlock(pointers, float(start) / kRate);
         }
         std::vector<float> power = Power(channel);
-        for (TSpectralData* s : frame->m_Chain.Spectra()) s->SetAveraging(0, 3);
+        for (TSpectralData* s : RecordsOf(*frame).m_Chain.Spectra()) s->SetAveraging(0, 3);
         return power;
     }
     static void ExpectSame(const std::vector<float>& a, const std::vector<float>& b, const char* name) {
@@ -92,7 +94,7 @@ TEST_F(SegmentAnalysisTest, AverageTakesThePlannedBlocksAndTheBlockEndingAtTheEn
     };
     for (const Case& c : cases) {
         OpenIndexWave(100000, 4, c.overlap, c.ratio);
-        frame->m_pWaveFile->SetPosition(1234);
+        RecordsOf(*frame).m_pWaveFile->SetPosition(1234);
         dialogs.titles.clear();
         if (c.answer) dialogs.Queue(testing_support::ScriptedDialogs::Press(c.answer));
         frame->ComputeSegmentAverageSpectrum(c.start, c.end);
@@ -101,9 +103,9 @@ TEST_F(SegmentAnalysisTest, AverageTakesThePlannedBlocksAndTheBlockEndingAtTheEn
             << c.name;
         const std::vector<float> left = Power(0), right = Power(1);
         // Put back: the position, and the averaging of the settings.
-        EXPECT_EQ(frame->m_pWaveFile->GetPosition(), 1234u) << c.name;
-        EXPECT_EQ(frame->m_Chain.Spectrum(0)->m_AverageSpeed, 0u) << c.name;
-        EXPECT_FLOAT_EQ(frame->m_Chain.Spectrum(1)->m_AverageBlocks, 3.0f) << c.name;
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetPosition(), 1234u) << c.name;
+        EXPECT_EQ(RecordsOf(*frame).m_Chain.Spectrum(0)->m_AverageSpeed, 0u) << c.name;
+        EXPECT_FLOAT_EQ(RecordsOf(*frame).m_Chain.Spectrum(1)->m_AverageBlocks, 3.0f) << c.name;
         ExpectSame(left, AverageOf(c.starts, 0, c.count), c.name);
         ExpectSame(right, AverageOf(c.starts, 1, c.count), c.name);
         // The blocks are told apart: another first block gives another average.
@@ -122,9 +124,10 @@ TEST_F(SegmentAnalysisTest, WithDecimationTheBlockEndingAtTheEndIsNotLost) {
     const std::vector<float> left = Power(0);
     auto averageOf = [&](const std::vector<uint32_t>& starts) {
         std::unique_ptr<TSampleBlock> blocks[2];
-        for (auto& b : blocks) b = std::make_unique<TSampleBlock>(kBlock, frame->m_FftSettings.Format, 2, false);
+        for (auto& b : blocks)
+            b = std::make_unique<TSampleBlock>(kBlock, RecordsOf(*frame).m_FftSettings.Format, 2, false);
         TSampleBlock* const pointers[2] = {blocks[0].get(), blocks[1].get()};
-        for (TSpectralData* s : frame->m_Chain.Spectra()) {
+        for (TSpectralData* s : RecordsOf(*frame).m_Chain.Spectra()) {
             s->SetAveraging(4, 1000000);
             s->ClearAverages();
         }
@@ -150,7 +153,7 @@ TEST_F(SegmentAnalysisTest, EmptyReversedAndCancelledSegmentsComputeNothing) {
     OpenIndexWave(100000);
     frame->ComputeSegmentAverageSpectrum(1.0f, 1.25f);
     const std::vector<float> before = Power(0);
-    frame->m_pWaveFile->SetPosition(777);
+    RecordsOf(*frame).m_pWaveFile->SetPosition(777);
 
     frame->ComputeSegmentAverageSpectrum(1.5f, 1.5f);
     ASSERT_EQ(boxes.Count(), 1u);
@@ -163,34 +166,34 @@ TEST_F(SegmentAnalysisTest, EmptyReversedAndCancelledSegmentsComputeNothing) {
     dialogs.Queue(testing_support::ScriptedDialogs::Press(CAskZeroPadDlg::kCancelId));
     frame->ComputeSegmentAverageSpectrum(1.0f, 1.1f);
     EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Zero Padding Option"});
-    EXPECT_EQ(frame->m_pWaveFile->GetPosition(), 777u);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetPosition(), 777u);
     ExpectSame(Power(0), before, "unchanged");
-    EXPECT_EQ(frame->m_Chain.Spectrum(0)->m_AverageSpeed, 0u);
+    EXPECT_EQ(RecordsOf(*frame).m_Chain.Spectrum(0)->m_AverageSpeed, 0u);
 }
 
 TEST_F(SegmentAnalysisTest, ZeroPaddedSilenceOfAnEightBitWaveHasNoPower) {
     OpenIndexWave(100000, 1);
     dialogs.Queue(testing_support::ScriptedDialogs::Press(CAskZeroPadDlg::kZeroPadId));
     frame->ComputeSegmentAverageSpectrum(1.0f, 1.125f);
-    const TSpectralData* s = frame->m_Chain.Spectrum(0);
+    const TSpectralData* s = RecordsOf(*frame).m_Chain.Spectrum(0);
     ASSERT_GT(s->m_AverageCount, 0);
     for (uint32_t k = 0; k < s->m_NumBins; ++k) ASSERT_FLOAT_EQ(s->m_pAvgDb[k], -999.0f) << k;
 }
 
 TEST_F(SegmentAnalysisTest, BlockAtATimeIsCentredOnIt) {
     OpenIndexWave(100000);
-    frame->m_SeriesOpts.SourceKind = 0;  // the view shows the wave, as after opening it
+    RecordsOf(*frame).m_SeriesOpts.SourceKind = 0;  // the view shows the wave, as after opening it
     SeriesViewBinding binding = series.Binding();
-    binding.settings = &frame->m_SeriesOpts;
-    binding.wave = frame->m_pWaveFile;
+    binding.settings = &RecordsOf(*frame).m_SeriesOpts;
+    binding.wave = RecordsOf(*frame).m_pWaveFile;
     series.Bind(binding);
-    frame->m_Views.m_pSeriesPlot = &series;
+    RecordsOf(*frame).m_Views.m_pSeriesPlot = &series;
     frame->AnalyzeBlockAtTime(2.0f);
     const std::vector<float> left = Power(0);
-    EXPECT_EQ(frame->m_pWaveFile->GetPosition(), 65536u);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetPosition(), 65536u);
     EXPECT_FLOAT_EQ(float(series.MarkerTime()), 2.0f);
     // The settings' averaging again: one block (frames 61440 … 69631) in the spectrum.
-    EXPECT_EQ(frame->m_Chain.Spectrum(0)->m_AverageSpeed, 0u);
+    EXPECT_EQ(RecordsOf(*frame).m_Chain.Spectrum(0)->m_AverageSpeed, 0u);
     ExpectSame(left, AverageOf({61440}, 0), "centred block");
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/WaveCommandFixture.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ class SegmentInTimeSeriesTest : public WaveCommandFixture {
 protected:
     void SetUp() override {
         WaveCommandFixture::SetUp();
-        frame->m_FftSettings.FFTsize = 8192;
-        frame->m_FftSettings.DecimationRatio = 1;
-        frame->m_Views.m_pSeriesPlot = &view;
+        RecordsOf(*frame).m_FftSettings.FFTsize = 8192;
+        RecordsOf(*frame).m_FftSettings.DecimationRatio = 1;
+        RecordsOf(*frame).m_Views.m_pSeriesPlot = &view;
     }
     void ExpectSpan(float start, float end) {
         ASSERT_FALSE(view.spans.empty());

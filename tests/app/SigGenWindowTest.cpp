@@ -34,6 +34,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TimerService.h"
 #include "support/FakeTimerService.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedFileDialogPresenter.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -90,14 +91,14 @@ protected:
         RecordingFrameFixture::SetUp();
         fs::create_directories(TempFolder());
     }
-    std::string TempFolder() const { return GetFolder(frame->m_DataPaths, kTempFolder); }
+    std::string TempFolder() const { return GetFolder(RecordsOf(*frame).m_DataPaths, kTempFolder); }
 
     // The window opened by its key, its first build ended and its notice taken.
     CSigGen* OpenByKey() {
         platform::FrameWindow* window = frame->MainWindow();
         EXPECT_NE(window, nullptr);
         frame->OnCommand(window->AcceleratorCommand("F11"));
-        return frame->m_Utilities.m_pSigGen;
+        return RecordsOf(*frame).m_Utilities.m_pSigGen;
     }
     // Lets the event loop deliver the build's notices until the window has taken its build.
     static void Settle(CSigGen* generator) {
@@ -131,7 +132,7 @@ TEST_F(SigGenWindowTest, F11OpensTheWindowBuildingAtOnceAndF11AgainClosesItRecor
     EXPECT_TRUE(generator->isVisible());
     EXPECT_TRUE(window->IsMenuItemChecked(kCmdSignalGenerator));
     EXPECT_TRUE(frame->IsCommandEnabled(kCmdSaveSignalToWaveFile));
-    EXPECT_FALSE(frame->m_pStatusbar->ProgressControl()->isHidden());
+    EXPECT_FALSE(RecordsOf(*frame).m_pStatusbar->ProgressControl()->isHidden());
     // The default place: the slot's stored corner, the idle size.
     EXPECT_EQ(generator->pos(), QPoint(696, 444));
     EXPECT_EQ(generator->frameGeometry().size(), QSize(232, 136));
@@ -139,17 +140,17 @@ TEST_F(SigGenWindowTest, F11OpensTheWindowBuildingAtOnceAndF11AgainClosesItRecor
     Settle(generator);
     EXPECT_EQ(generator->windowTitle().toStdString(), "Signal Generator");
     EXPECT_TRUE(Button(generator, CSigGen::IDC_RUN)->isEnabled());
-    EXPECT_TRUE(frame->m_pStatusbar->ProgressControl()->isHidden());
+    EXPECT_TRUE(RecordsOf(*frame).m_pStatusbar->ProgressControl()->isHidden());
     ASSERT_NE(generator->GetSignal(), nullptr);
     EXPECT_EQ(generator->GetSignalLength(), 480000u);  // ten seconds of the 1 kHz tone
 
     generator->move(300, 200);
     const QSize client = generator->size();  // the placement leaves a window manager's frame out
     frame->OnCommand(window->AcceleratorCommand("F11"));
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen, nullptr);
     EXPECT_FALSE(window->IsMenuItemChecked(kCmdSignalGenerator));
     EXPECT_FALSE(frame->IsCommandEnabled(kCmdSaveSignalToWaveFile));
-    const WindowPlacementEntry& entry = frame->m_WindowPlacements[PlacementIndex(kSlotSignalGenerator, 0)];
+    const WindowPlacementEntry& entry = RecordsOf(*frame).m_WindowPlacements[PlacementIndex(kSlotSignalGenerator, 0)];
     const std::string stored =
         "{300,200," + std::to_string(300 + client.width()) + "," + std::to_string(200 + client.height()) + "}";
     EXPECT_NE(std::string(entry.Text).find(stored), std::string::npos) << entry.Text;
@@ -164,15 +165,15 @@ TEST_F(SigGenWindowTest, CloseBoxClosesTheWindowThroughTheFrameOnceControlIsBack
     ASSERT_NE(generator, nullptr);
     QPointer<CSigGen> watched(generator);
     generator->close();
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen, generator) << "not from inside its own close event";
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen, generator) << "not from inside its own close event";
     QApplication::processEvents();
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen, nullptr);
     EXPECT_TRUE(watched.isNull());
     EXPECT_FALSE(frame->MainWindow()->IsMenuItemChecked(kCmdSignalGenerator));
 }
 
 TEST_F(SigGenWindowTest, ListsHoldTheWaveformsInOrderWithTheirCodesAndDetailsFollowTheChoice) {
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     MakeWindow();
     CSigGen* generator = OpenByKey();
     Settle(generator);
@@ -199,7 +200,7 @@ TEST_F(SigGenWindowTest, ListsHoldTheWaveformsInOrderWithTheirCodesAndDetailsFol
         dialogs.titles.clear();
         Choose(left, int(i));
         const int code = order[i].second;
-        EXPECT_EQ(frame->m_GeneratorSettings.Left.SigType, code);
+        EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.Left.SigType, code);
         EXPECT_EQ(dialogs.titles.size(), WaveformHasSettingsDialog(code) ? 1u : 0u) << code;
         EXPECT_TRUE(generator->IsBuilding());
         EXPECT_EQ(Button(generator, CSigGen::IDC_LEFT_DETAILS)->isEnabled(), WaveformHasSettingsDialog(code)) << code;
@@ -217,7 +218,7 @@ TEST_F(SigGenWindowTest, ListsHoldTheWaveformsInOrderWithTheirCodesAndDetailsFol
     // The right list and its Details follow the right channel.
     QComboBox* right = List(generator, CSigGen::IDC_RIGHT_LIST);
     Choose(right, 15);  // Digital Zero: no dialog, no Details
-    EXPECT_EQ(frame->m_GeneratorSettings.Right.SigType, 15);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.Right.SigType, 15);
     EXPECT_FALSE(Button(generator, CSigGen::IDC_RIGHT_DETAILS)->isEnabled());
     dialogs.Queue(ScriptedDialogs::Press(2));
     Choose(right, 12);
@@ -259,7 +260,7 @@ TEST_F(SigGenWindowTest, RightListShowsNotAvailableInMonoOrLockedAndSaysWhyOnceP
     EXPECT_EQ(boxes.Count(), 2u);
 
     // Stereo and locked: the lock's message; choosing in the list changes nothing.
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     frame->OnCommand(kCmdLockGeneratorChannels);
     EXPECT_TRUE(frame->MainWindow()->IsMenuItemChecked(kCmdLockGeneratorChannels));
     EXPECT_EQ(right->currentText().toStdString(), "N/A");
@@ -272,9 +273,9 @@ TEST_F(SigGenWindowTest, RightListShowsNotAvailableInMonoOrLockedAndSaysWhyOnceP
         boxes.Texts().back(),
         "The Right channel is currently \"Locked\" to the Left channel.  To unlock the right channel, uncheck the "
         "<Utilities><Lock Signal Generator Channels> menu.");
-    const int32_t before = frame->m_GeneratorSettings.Right.SigType;
+    const int32_t before = RecordsOf(*frame).m_GeneratorSettings.Right.SigType;
     Choose(right, 0);
-    EXPECT_EQ(frame->m_GeneratorSettings.Right.SigType, before);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.Right.SigType, before);
     EXPECT_TRUE(dialogs.titles.empty());
     // Unlocked, the right list is whole again.
     frame->OnCommand(kCmdLockGeneratorChannels);
@@ -285,20 +286,20 @@ TEST_F(SigGenWindowTest, LockCommandWithoutTheWindowOnlyTogglesTheFlagAndItsMark
     MakeWindow();
     platform::FrameWindow* window = frame->MainWindow();
     frame->OnCommand(kCmdLockGeneratorChannels);
-    EXPECT_EQ(frame->m_GeneratorSettings.LockSignalGeneratorChannels, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.LockSignalGeneratorChannels, 1);
     EXPECT_TRUE(window->IsMenuItemChecked(kCmdLockGeneratorChannels));
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
-    frame->m_GeneratorSettings.LockSignalGeneratorChannels = 7;  // anything set counts as set
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen, nullptr);
+    RecordsOf(*frame).m_GeneratorSettings.LockSignalGeneratorChannels = 7;  // anything set counts as set
     frame->OnCommand(kCmdLockGeneratorChannels);
-    EXPECT_EQ(frame->m_GeneratorSettings.LockSignalGeneratorChannels, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.LockSignalGeneratorChannels, 1);
     frame->OnCommand(kCmdLockGeneratorChannels);
-    EXPECT_EQ(frame->m_GeneratorSettings.LockSignalGeneratorChannels, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.LockSignalGeneratorChannels, 0);
     EXPECT_FALSE(window->IsMenuItemChecked(kCmdLockGeneratorChannels));
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen, nullptr);
 }
 
 TEST_F(SigGenWindowTest, IdleAndRunningLayoutsPlaceTheControlsExactly) {
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     MakeWindow();
     CSigGen* generator = OpenByKey();
     Settle(generator);
@@ -348,7 +349,7 @@ TEST_F(SigGenWindowTest, IdleAndRunningLayoutsPlaceTheControlsExactly) {
 }
 
 TEST_F(SigGenWindowTest, OutputOpensInTheSignalsOwnFormatAndReportsItsFailures) {
-    frame->m_FftSettings.Format.Set(44100, 1, 4, true);  // a float analyzer format
+    RecordsOf(*frame).m_FftSettings.Format.Set(44100, 1, 4, true);  // a float analyzer format
     MakeWindow();
     CSigGen* generator = OpenByKey();
     Settle(generator);
@@ -387,8 +388,8 @@ TEST_F(SigGenWindowTest, OutputOpensInTheSignalsOwnFormatAndReportsItsFailures) 
     ports.script.openResult = true;
     ports.script.formatSupported = true;
     boxes.Clear();
-    frame->m_Device.SoundCardDriverMode = kDriverCallback;
-    frame->m_Run.m_bRunning = 1;
+    RecordsOf(*frame).m_Device.SoundCardDriverMode = kDriverCallback;
+    RecordsOf(*frame).m_Run.m_bRunning = 1;
     generator->Start();
     EXPECT_FALSE(generator->IsRunning());
     ASSERT_EQ(boxes.Count(), 1u);
@@ -400,13 +401,13 @@ TEST_F(SigGenWindowTest, OutputOpensInTheSignalsOwnFormatAndReportsItsFailures) 
     Button(generator, CSigGen::IDC_STOP)->click();
     // The analyzer's Stop ran: its Post Process run's stop and its own step end the alarms.
     EXPECT_EQ(log.Starting("StopAlarms"), (Calls{"StopAlarms", "StopAlarms"}));
-    frame->m_Run.m_bRunning = 0;
+    RecordsOf(*frame).m_Run.m_bRunning = 0;
 }
 
 TEST_F(SigGenWindowTest, SingleSweepEndsByTimer302AndAStoppedOneShotLeavesNoTimer) {
     MakeWindow();
-    frame->m_GeneratorSettings.Left.SigType = kWaveFreqSweep;
-    frame->m_GeneratorSettings.Left.FreqSweep.SingleSweepFlag = 1;  // 10000 ms
+    RecordsOf(*frame).m_GeneratorSettings.Left.SigType = kWaveFreqSweep;
+    RecordsOf(*frame).m_GeneratorSettings.Left.FreqSweep.SingleSweepFlag = 1;  // 10000 ms
     CSigGen* generator = OpenByKey();
     Settle(generator);
     EXPECT_EQ(generator->GetSignalLength(), 480000u);
@@ -470,8 +471,9 @@ TEST_F(SigGenWindowTest, ARebuildWhilePlayingStopsTheOutputBeforeItsBufferGoes) 
     int closes = 0;
     reading.onClose = [&](const TWaveData* source) {
         ++closes;
-        ASSERT_NE(frame->m_Utilities.m_pSigGen, nullptr);
-        EXPECT_EQ(source, frame->m_Utilities.m_pSigGen->GetSignal()) << "a port played a buffer that has gone";
+        ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pSigGen, nullptr);
+        EXPECT_EQ(source, RecordsOf(*frame).m_Utilities.m_pSigGen->GetSignal())
+            << "a port played a buffer that has gone";
     };
     MakeWindow();
     CSigGen* generator = OpenByKey();
@@ -484,7 +486,7 @@ TEST_F(SigGenWindowTest, ARebuildWhilePlayingStopsTheOutputBeforeItsBufferGoes) 
     // signal comes in.
     generator->Start();
     ASSERT_TRUE(generator->IsRunning());
-    frame->m_GeneratorSettings.OutputLevel = -20.0f;
+    RecordsOf(*frame).m_GeneratorSettings.OutputLevel = -20.0f;
     generator->StartBuildThread();
     EXPECT_TRUE(generator->IsRunning());
     Settle(generator);
@@ -495,8 +497,8 @@ TEST_F(SigGenWindowTest, ARebuildWhilePlayingStopsTheOutputBeforeItsBufferGoes) 
 
 TEST_F(SigGenWindowTest, AnImpossibleBufferIsReportedAndTheWindowGoesIdleWithNothingToPlay) {
     MakeWindow();
-    frame->m_GeneratorSettings.Left.SigType = kWaveNoiseBurst;
-    frame->m_GeneratorSettings.Left.NoiseBurst.CycleTimeMsec = 2147483647;  // 10^11 frames
+    RecordsOf(*frame).m_GeneratorSettings.Left.SigType = kWaveNoiseBurst;
+    RecordsOf(*frame).m_GeneratorSettings.Left.NoiseBurst.CycleTimeMsec = 2147483647;  // 10^11 frames
     CSigGen* generator = OpenByKey();
     Settle(generator);
     ASSERT_EQ(boxes.Count(), 1u);
@@ -509,17 +511,17 @@ TEST_F(SigGenWindowTest, AnImpossibleBufferIsReportedAndTheWindowGoesIdleWithNot
     generator->Start();
     EXPECT_FALSE(generator->IsRunning());
     EXPECT_EQ(ports.script.madeOutputs, outputs) << "no port for no signal";
-    EXPECT_TRUE(frame->m_pStatusbar->ProgressControl()->isHidden());
+    EXPECT_TRUE(RecordsOf(*frame).m_pStatusbar->ProgressControl()->isHidden());
 }
 
 TEST_F(SigGenWindowTest, AutomationOperationsRefuseBadValuesAndClampTones) {
     MakeWindow();
     CSigGen* generator = OpenByKey();
     Settle(generator);
-    const GeneratorSettings before = frame->m_GeneratorSettings;
+    const GeneratorSettings before = RecordsOf(*frame).m_GeneratorSettings;
     EXPECT_FALSE(generator->SetWaveformType(0, 17));
     EXPECT_FALSE(generator->SetWaveformType(0, -1));
-    EXPECT_TRUE(frame->m_GeneratorSettings == before);
+    EXPECT_TRUE(RecordsOf(*frame).m_GeneratorSettings == before);
     EXPECT_FALSE(generator->IsBuilding());
 
     struct Row {
@@ -535,45 +537,45 @@ TEST_F(SigGenWindowTest, AutomationOperationsRefuseBadValuesAndClampTones) {
     };
     for (const Row& row : rows) {
         ASSERT_EQ(generator->SetTone(row.frequency, row.level, 0), row.result);
-        const MultitoneSettings& tones = frame->m_GeneratorSettings.Left.Tones;
+        const MultitoneSettings& tones = RecordsOf(*frame).m_GeneratorSettings.Left.Tones;
         EXPECT_EQ(tones.Tones[0].FreqHz, row.storedFrequency);
         EXPECT_EQ(tones.Tones[0].PwrDB, row.storedLevel);
         EXPECT_FLOAT_EQ(tones.Tones[0].LinearLevel, std::pow(10.0f, row.storedLevel / 20.0f));
         EXPECT_EQ(tones.Tones[0].Enabled, 1);
         for (int k = 1; k < kMultitoneCount; ++k) EXPECT_EQ(tones.Tones[k].Enabled, 0);
-        EXPECT_EQ(frame->m_GeneratorSettings.Left.SigType, kWaveMultipleTones);
+        EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.Left.SigType, kWaveMultipleTones);
         EXPECT_FALSE(generator->IsBuilding()) << "it waits for its build";
         EXPECT_EQ(List(generator, CSigGen::IDC_LEFT_LIST)->currentText().toStdString(), "Multiple Tones");
     }
     // A negative frequency is refused and changes nothing.
-    const GeneratorSettings toned = frame->m_GeneratorSettings;
+    const GeneratorSettings toned = RecordsOf(*frame).m_GeneratorSettings;
     EXPECT_FALSE(generator->SetTone(-1, 0, 0));
-    EXPECT_TRUE(frame->m_GeneratorSettings == toned);
+    EXPECT_TRUE(RecordsOf(*frame).m_GeneratorSettings == toned);
     // The right channel's tones.
     ASSERT_TRUE(generator->SetTone(1234, -6, 1));
-    EXPECT_EQ(frame->m_GeneratorSettings.Right.Tones.Tones[0].FreqHz, 1234.0f);
-    EXPECT_EQ(frame->m_GeneratorSettings.Right.SigType, kWaveMultipleTones);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.Right.Tones.Tones[0].FreqHz, 1234.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.Right.SigType, kWaveMultipleTones);
 }
 
 TEST_F(SigGenWindowTest, LevelButtonEditsTheLevelsAndRebuildsOnlyOnOk) {
     MakeWindow();
     CSigGen* generator = OpenByKey();
     Settle(generator);
-    SetFixedText(frame->m_CurrentConfigName, "bench");
+    SetFixedText(RecordsOf(*frame).m_CurrentConfigName, "bench");
     dialogs.Queue(ScriptedDialogs::Press(2));
     Button(generator, CSigGen::IDC_LEVEL)->click();
     EXPECT_EQ(dialogs.titles, Calls{"Generator Output Level"});
     EXPECT_FALSE(generator->IsBuilding());
-    EXPECT_STREQ(frame->m_CurrentConfigName, "bench");
+    EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "bench");
 
     dialogs.Queue([](QDialog& d) {
         platform::SetControlText(d, 2222, "-20");
         return ScriptedDialogs::Press(1)(d);
     });
     Button(generator, CSigGen::IDC_LEVEL)->click();
-    EXPECT_EQ(frame->m_GeneratorSettings.OutputLevel, -20.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.OutputLevel, -20.0f);
     EXPECT_TRUE(generator->IsBuilding());
-    EXPECT_STREQ(frame->m_CurrentConfigName, "");
+    EXPECT_STREQ(RecordsOf(*frame).m_CurrentConfigName, "");
     Settle(generator);
     // The tone now peaks at -20 dB of full scale.
     float peak = 0;
@@ -593,10 +595,10 @@ TEST_F(SigGenWindowTest, LevelDialogOfTheModuleOpensInDbv) {
         return ScriptedDialogs::Press(1)(d);
     });
     Button(generator, CSigGen::IDC_LEVEL)->click();
-    EXPECT_EQ(frame->m_GeneratorSettings.OutputUnits, kUnitsDbvRms);
-    EXPECT_EQ(frame->m_GeneratorSettings.FSOption, 0);
-    EXPECT_EQ(frame->m_GeneratorSettings.FSVoltage, 1.0f);
-    EXPECT_EQ(frame->m_GeneratorSettings.OutputLevel, -6.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.OutputUnits, kUnitsDbvRms);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.FSOption, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.FSVoltage, 1.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_GeneratorSettings.OutputLevel, -6.0f);
 }
 
 // ---- Save Signal To Wave File
@@ -614,7 +616,7 @@ protected:
 
 TEST_F(SaveSignalTest, ThreeTimesTheSignalIsWrittenAsPythonReadsIt) {
     MakeWindow();
-    frame->m_GeneratorSettings.Left.SigType = kWaveSawtooth;
+    RecordsOf(*frame).m_GeneratorSettings.Left.SigType = kWaveSawtooth;
     CSigGen* generator = OpenByKey();
     Settle(generator);
     generator->Start();
@@ -633,7 +635,7 @@ TEST_F(SaveSignalTest, ThreeTimesTheSignalIsWrittenAsPythonReadsIt) {
     EXPECT_EQ(request.title, "Save Wave File");
     EXPECT_EQ(request.filter, "Wave Files (*.wav)");
     EXPECT_TRUE(request.promptOverwrite);
-    EXPECT_EQ(GetFolder(frame->m_WorkingDataPaths, kWaveFolder), dir.File("out"));
+    EXPECT_EQ(GetFolder(RecordsOf(*frame).m_WorkingDataPaths, kWaveFolder), dir.File("out"));
     EXPECT_EQ(boxes.Count(), 0u);
 
     const TWaveData* signal = generator->GetSignal();
@@ -670,7 +672,7 @@ TEST_F(SaveSignalTest, TheOpenWavesFileUnderAnyNameIsRefusedAndAFolderThatIsAFil
     fs::create_symlink(open, dir.File("link.wav"));
     auto* wave = new TWaveFile(open, TWaveFile::kMemoryMode, false, "");
     ASSERT_FALSE(wave->m_bError);
-    frame->m_pWaveFile = wave;
+    RecordsOf(*frame).m_pWaveFile = wave;
     dialogs.Queue(Multiplier(0));
     files.QueueAnswer(dir.File("link.wav"));
     frame->OnCommand(kCmdSaveSignalToWaveFile);
@@ -679,7 +681,7 @@ TEST_F(SaveSignalTest, TheOpenWavesFileUnderAnyNameIsRefusedAndAFolderThatIsAFil
                                          "\" is currently in use on channel 0.  The operation will be cancelled.");
     EXPECT_EQ(boxes.Boxes()[0].icon, MessageBoxIcon::Warning);
     EXPECT_EQ(ReadAll(open), before);
-    frame->m_pWaveFile = nullptr;
+    RecordsOf(*frame).m_pWaveFile = nullptr;
     delete wave;
 
     // Cancel at either dialog saves nothing.

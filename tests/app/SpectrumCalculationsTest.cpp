@@ -15,6 +15,7 @@
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "app/WaveCommandFixture.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 #include "wavedata/TSampleBlock.h"
 
@@ -30,7 +31,7 @@ protected:
         const std::string path = dir.File("signal.wav");
         ASSERT_TRUE(wavetest::MemoryWave(format, bytes, temp, path)->Save());
         OpenChanged(path)->m_bModified = 0;
-        FftSettings& fft = frame->m_FftSettings;
+        FftSettings& fft = RecordsOf(*frame).m_FftSettings;
         fft.Format = format;
         fft.DecimationRatio = 1;
         fft.ApplyLowPassFilter = 0;
@@ -39,19 +40,19 @@ protected:
         fft.ChannelProcessing = format.NumChannels == 2 ? 2 : 0;
         fft.AverageSpeed = 0;
         fft.AverageBlocks = 1;
-        for (ScalingSettings& s : frame->m_Scaling) {
+        for (ScalingSettings& s : RecordsOf(*frame).m_Scaling) {
             s.AmpScaleType = 1;
             s.FreqScaleType = 0;
         }
-        for (SpectrumPlotSettings& o : frame->m_SpectrumOpts) o.PeakHold = 0;
+        for (SpectrumPlotSettings& o : RecordsOf(*frame).m_SpectrumOpts) o.PeakHold = 0;
         frame->SetupProcessingChain();
-        ASSERT_NE(frame->m_Chain.Spectrum(0), nullptr);
+        ASSERT_NE(RecordsOf(*frame).m_Chain.Spectrum(0), nullptr);
         SeriesViewBinding binding = series.Binding();
-        binding.settings = &frame->m_SeriesOpts;
-        binding.wave = frame->m_pWaveFile;
+        binding.settings = &RecordsOf(*frame).m_SeriesOpts;
+        binding.wave = RecordsOf(*frame).m_pWaveFile;
         series.Bind(binding);
-        frame->m_Views.m_pSeriesPlot = &series;
-        frame->m_SeriesOpts.SourceKind = 0;
+        RecordsOf(*frame).m_Views.m_pSeriesPlot = &series;
+        RecordsOf(*frame).m_SeriesOpts.SourceKind = 0;
     }
     void OpenMono16(const std::vector<int16_t>& samples, int32_t points, uint16_t window) {
         std::vector<uint8_t> bytes(samples.size() * 2);
@@ -60,12 +61,12 @@ protected:
     }
     // The spectra of the one block of the wave from `first`, as the analyzer computes a block.
     void AnalyzeBlockFrom(uint32_t first) {
-        const uint32_t L = uint32_t(frame->m_FftSettings.FFTsize);
+        const uint32_t L = uint32_t(RecordsOf(*frame).m_FftSettings.FFTsize);
         std::unique_ptr<TSampleBlock> owned[2];
-        for (auto& b : owned) b = std::make_unique<TSampleBlock>(L, frame->m_FftSettings.Format, 1, false);
-        TSampleBlock* const blocks[2] = {owned[0].get(),
-                                         frame->m_FftSettings.Format.NumChannels == 2 ? owned[1].get() : nullptr};
-        for (TSpectralData* s : frame->m_Chain.Spectra()) {
+        for (auto& b : owned) b = std::make_unique<TSampleBlock>(L, RecordsOf(*frame).m_FftSettings.Format, 1, false);
+        TSampleBlock* const blocks[2] = {
+            owned[0].get(), RecordsOf(*frame).m_FftSettings.Format.NumChannels == 2 ? owned[1].get() : nullptr};
+        for (TSpectralData* s : RecordsOf(*frame).m_Chain.Spectra()) {
             if (!s) continue;
             s->ClearAverages();
             s->ResetPeakHold();
@@ -74,7 +75,7 @@ protected:
         frame->ComputeSegmentBlock(blocks, float(first) / kRate);
     }
     std::vector<float> Values(int channel) const {
-        const TSpectralData* s = frame->m_Chain.Spectrum(channel);
+        const TSpectralData* s = RecordsOf(*frame).m_Chain.Spectrum(channel);
         std::vector<float> v(s->m_NumBins);
         for (unsigned k = 0; k < s->m_NumBins; ++k) v[k] = s->GetValue(k, false);
         return v;
@@ -83,7 +84,7 @@ protected:
     TSpectraPlot* OpenLeftSpectrumView() {
         UseRealViews();
         frame->OpenSpectrumView(0);
-        return frame->m_Views.m_pSpectraPlot[0];
+        return RecordsOf(*frame).m_Views.m_pSpectraPlot[0];
     }
 };
 
@@ -103,7 +104,7 @@ TEST_F(SpectrumCalculationsTest, CepstrumOfASignalWithAnEchoPeaksAtTheEchosDelay
     frame->ComputeCepstrum(0);
     EXPECT_EQ(view->IsQuefrencyMode(), 1);
     // Bin k of the result lies at k × 1000 ÷ rate msec; the highest above 1 msec is the echo.
-    const TSpectralData* s = frame->m_Chain.Spectrum(0);
+    const TSpectralData* s = RecordsOf(*frame).m_Chain.Spectrum(0);
     unsigned best = 0;
     for (unsigned k = kRate / 1000 + 1; k < s->m_NumBins; ++k)
         if (s->m_pAvgPower[k] > s->m_pAvgPower[best] || best == 0) best = k;
@@ -139,20 +140,20 @@ TEST_F(SpectrumCalculationsTest, CepstrumInAViewOfBothChannelsShowsBothCepstraOn
         for (uint32_t i = 0; i < 8192; ++i) frames.insert(frames.end(), {left[i], right[i]});
         std::vector<uint8_t> bytes(frames.size() * 2);
         std::memcpy(bytes.data(), frames.data(), bytes.size());
-        frame->m_FftSettings.IndependentScalingAndCalibration = 0;
+        RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 0;
         OpenFrames(wavetest::Format(kRate, 2, 2), bytes, 8192, kWindowHanning);
         AnalyzeBlockFrom(0);
-        SpectrumPlotSettings& stored = frame->m_SpectrumOpts[0];
+        SpectrumPlotSettings& stored = RecordsOf(*frame).m_SpectrumOpts[0];
         stored.PlotTop = -10.0f;
         stored.PlotRange = 60.0f;
         TSpectraPlot* view = OpenLeftSpectrumView();
         ASSERT_NE(view, nullptr);
-        ASSERT_EQ(view->Binding().secondSpectrum, frame->m_Chain.Spectrum(1));
+        ASSERT_EQ(view->Binding().secondSpectrum, RecordsOf(*frame).m_Chain.Spectrum(1));
 
         frame->ComputeCepstrum(clicked);
         EXPECT_TRUE(view->IsQuefrencyMode());
-        EXPECT_NEAR(EchoDelayMsec(*frame->m_Chain.Spectrum(0)), 5.000, 0.021);
-        EXPECT_NEAR(EchoDelayMsec(*frame->m_Chain.Spectrum(1)), 2.000, 0.021);
+        EXPECT_NEAR(EchoDelayMsec(*RecordsOf(*frame).m_Chain.Spectrum(0)), 5.000, 0.021);
+        EXPECT_NEAR(EchoDelayMsec(*RecordsOf(*frame).m_Chain.Spectrum(1)), 2.000, 0.021);
         // The axis fits the cepstra; the spectrum's stored scale stays as it was.
         const AmplitudeAxis shown = MakePaneAmplitudeAxis(view->ScaleSources(), 0);
         EXPECT_NE(shown.Top, -10.0);
@@ -184,8 +185,8 @@ TEST_F(SpectrumCalculationsTest, InverseFftGivesTheBlockBackWithoutItsWindow) {
     AnalyzeBlockFrom(1000);
 
     frame->InverseFftToTimeSeries(0);
-    const TSampleBlock* block = frame->m_Chain.Block(0);
-    const TSmoothing* window = frame->m_Chain.Window(0);
+    const TSampleBlock* block = RecordsOf(*frame).m_Chain.Block(0);
+    const TSmoothing* window = RecordsOf(*frame).m_Chain.Window(0);
     ASSERT_NE(block, nullptr);
     ASSERT_NE(window, nullptr);
     // Where the plain window (stored times its normalisation) is at least 0.01: the sample
@@ -199,7 +200,7 @@ TEST_F(SpectrumCalculationsTest, InverseFftGivesTheBlockBackWithoutItsWindow) {
     }
     EXPECT_GT(compared, 7600u);
     // Shown in the time-series view as the analysis blocks.
-    EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_SeriesOpts.SourceKind, 1);
     EXPECT_EQ(series.Binding().leftBlock, block);
 }
 
@@ -234,7 +235,7 @@ TEST_F(SpectrumCalculationsTest, BandwidthAndQOfAResonanceMatchItsDesign) {
 
     // Octave bands have no half-power points to find.
     boxes.Clear();
-    frame->m_Scaling[0].FreqScaleType = 2;
+    RecordsOf(*frame).m_Scaling[0].FreqScaleType = 2;
     frame->ShowPeakBandwidth(0, 20.0f, 20000.0f);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"You must use narrowband frequency scaling for this feature."});
 }
@@ -266,7 +267,7 @@ TEST_F(RelativeLevelReferenceTest, TheBinReadsZeroAndEveryLevelMovesByTheSameSte
     EXPECT_NEAR(after[kToneBin], 0.0f, 0.01f);
     for (unsigned k : {1u, 50u, 99u, 101u, 400u, 4000u})
         EXPECT_NEAR(after[k] - before[k], -before[kToneBin], 0.01f) << "bin " << k;
-    const CalibrationSettings& left = frame->m_Calibration[0];
+    const CalibrationSettings& left = RecordsOf(*frame).m_Calibration[0];
     EXPECT_EQ(int(left.IsEnabled), 1);
     EXPECT_EQ(int(left.RefUnits), 4);
     EXPECT_EQ(int(left.CalVersion), 5100);
@@ -281,11 +282,11 @@ TEST_F(RelativeLevelReferenceTest, TheBinReadsZeroAndEveryLevelMovesByTheSameSte
 
 TEST_F(RelativeLevelReferenceTest, WithoutIndependentCalibrationBothRecordsTakeTheReference) {
     OpenTone();
-    frame->m_FftSettings.IndependentScalingAndCalibration = 0;
-    const float leftPct = frame->m_Calibration[0].PctFullScale;
+    RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = 0;
+    const float leftPct = RecordsOf(*frame).m_Calibration[0].PctFullScale;
     frame->SetRelativeLevelReference(1, kToneBin, false);
-    const CalibrationSettings& left = frame->m_Calibration[0];
-    const CalibrationSettings& right = frame->m_Calibration[1];
+    const CalibrationSettings& left = RecordsOf(*frame).m_Calibration[0];
+    const CalibrationSettings& right = RecordsOf(*frame).m_Calibration[1];
     for (const CalibrationSettings* r : {&left, &right}) {
         EXPECT_EQ(int(r->IsEnabled), 1);
         EXPECT_EQ(int(r->RefType), 1);
@@ -299,14 +300,14 @@ TEST_F(RelativeLevelReferenceTest, WithoutIndependentCalibrationBothRecordsTakeT
 
 TEST_F(RelativeLevelReferenceTest, NoToTheCalibrationQuestionChangesNothing) {
     OpenTone();
-    frame->m_Calibration[0].IsEnabled = 1;
-    SetFixedText(frame->m_Calibration[0].LabelLog, "dBSPL");
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = 1;
+    SetFixedText(RecordsOf(*frame).m_Calibration[0].LabelLog, "dBSPL");
     const std::vector<float> before = Values(0);
     boxes.QueueAnswer(platform::MessageBoxAnswer::No);
     frame->SetRelativeLevelReference(0, kToneBin, true);
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{"This will change the current calibration.  Do you want to continue?"});
-    EXPECT_STREQ(frame->m_Calibration[0].LabelLog, "dBSPL");
+    EXPECT_STREQ(RecordsOf(*frame).m_Calibration[0].LabelLog, "dBSPL");
     EXPECT_EQ(Values(0), before);
 }
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <utility>
 
-#include "app/CMainFrame.h"
 #include "app/StandInCalls.h"
 #include "plots/TPhasePlot.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
+#include "support/FrameRecordsAccess.h"
 
 template <class View>
 class NotingView : public View {
@@ -43,7 +43,7 @@ View* MakeNotingView(CMainFrame& frame, const std::string& command, const std::s
 
 // Every kind's factory makes its stand-in.
 inline void InstallNotingViews(CMainFrame& frame) {
-    PlotViewFactories& f = frame.m_ViewFactories;
+    PlotViewFactories& f = RecordsOf(frame).m_ViewFactories;
     f.timeSeries = [&frame](FrameActions&) {
         return MakeNotingView<TSeriesPlot>(frame, "OpenTimeSeriesView", "TimeSeries", kSlotTimeSeries, 0);
     };

@@ -17,6 +17,7 @@
 #include "audio/RingTestSupport.h"
 #include "audio/TDaqDevice.h"
 #include "plots/TSeriesPlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/TestTempDir.h"
 #include "utilities/CDataGrid.h"
 #include "utilities/CLeqAnalysisView.h"
@@ -64,7 +65,7 @@ protected:
     }
     // Nothing of a run was started.
     void ExpectNotStarted() const {
-        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
         EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
         if (Device()) {
             EXPECT_FALSE(Device()->IsInputStarted());
@@ -89,18 +90,18 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     series.SetCselTrace(true);
     series.m_FirstVisible = 100;
     series.m_LastVisible = 900;
-    frame->m_Views.m_pSeriesPlot = &series;
+    RecordsOf(*frame).m_Views.m_pSeriesPlot = &series;
     ASSERT_NE(OpenGenerator(), nullptr);
     frame->OnLeq();
-    ASSERT_NE(frame->m_Utilities.m_pLeqView, nullptr);
-    frame->m_LeqSettings.RecalculationMode = 1;  // the readings come when the run stops
-    const TLeqEngine* engineBefore = frame->m_Utilities.m_pLeqView->GetEngine(0);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView, nullptr);
+    RecordsOf(*frame).m_LeqSettings.RecalculationMode = 1;  // the readings come when the run stops
+    const TLeqEngine* engineBefore = RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(0);
     testing_support::TestTempDir logFolder;
-    SetFolder(frame->m_WorkingDataPaths, kLogFolder, logFolder.Path().string());
-    frame->m_DataLogSettings.Enable = 1;
-    frame->m_DataLogSettings.Channels[0].Enable = 1;
-    frame->m_FftSettings.DelayTimeMsec = 0.3f;
-    frame->m_Trigger.bForceTrigger = 1;  // a request left from before the run
+    SetFolder(RecordsOf(*frame).m_WorkingDataPaths, kLogFolder, logFolder.Path().string());
+    RecordsOf(*frame).m_DataLogSettings.Enable = 1;
+    RecordsOf(*frame).m_DataLogSettings.Channels[0].Enable = 1;
+    RecordsOf(*frame).m_FftSettings.DelayTimeMsec = 0.3f;
+    RecordsOf(*frame).m_Trigger.bForceTrigger = 1;  // a request left from before the run
     frame->DeleteSoundPorts();
     log.Clear();
 
@@ -115,28 +116,28 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
         "out0.SetSource 1 -1 -1",  "out0.StartPlayback"};
     for (const auto& call : QueueAndStart()) expected.push_back(call);
     EXPECT_EQ(log.Calls(), expected);
-    EXPECT_TRUE(frame->m_DataLogRun[0].File.IsOpen());  // logging opened its file after the input started
+    EXPECT_TRUE(RecordsOf(*frame).m_DataLogRun[0].File.IsOpen());  // logging opened its file after the input started
     EXPECT_EQ(series.LogoShown(), 0);                   // the run draws where the logo was
     EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     // The Leq viewer starts a new measurement with the run.
-    EXPECT_NE(frame->m_Utilities.m_pLeqView->GetEngine(0), engineBefore);
-    EXPECT_EQ(frame->m_Utilities.m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
-    EXPECT_EQ(frame->m_FftSettings.DelaySamples, 14);  // 14.4 + 0.5, truncated
-    EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 1);      // the view shows the live blocks
+    EXPECT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(0), engineBefore);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
+    EXPECT_EQ(RecordsOf(*frame).m_FftSettings.DelaySamples, 14);  // 14.4 + 0.5, truncated
+    EXPECT_EQ(RecordsOf(*frame).m_SeriesOpts.SourceKind, 1);      // the view shows the live blocks
     EXPECT_EQ(series.ShowsCselTrace(), 0);
     EXPECT_EQ(series.WaveSpanFirst(), 100u);
     EXPECT_EQ(series.WaveSpanLast(), 900u);
-    EXPECT_EQ(frame->m_Trigger.bForceTrigger, 0);
-    EXPECT_EQ(frame->m_Run.m_RunStartTimeOfDay, -1.0);
+    EXPECT_EQ(RecordsOf(*frame).m_Trigger.bForceTrigger, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_RunStartTimeOfDay, -1.0);
     // The acquisition poll runs every 10 ms.
     ASSERT_TRUE(frame->IsTimerSet(kAcquisitionTimer));
     timers.Advance(10);
     EXPECT_EQ(timers.Fired(), (std::vector<std::pair<int, long long>>{{kAcquisitionTimer, 10}}));
     // The real-time buffer records what is captured.
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    EXPECT_EQ(Device()->Target().GetFile(), frame->m_pWaveFile);
-    EXPECT_EQ(frame->m_pWaveFile->m_bEnergyOn, 1);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_EQ(Device()->Target().GetFile(), RecordsOf(*frame).m_pWaveFile);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_bEnergyOn, 1);
 
     // A second Run while running does nothing.
     const size_t started = log.Calls().size();
@@ -144,27 +145,27 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     EXPECT_EQ(CallsFrom(started), Calls{});
 
     Deliver(4);
-    EXPECT_TRUE(frame->m_Utilities.m_pSigGen->IsRunning());
+    EXPECT_TRUE(RecordsOf(*frame).m_Utilities.m_pSigGen->IsRunning());
     frame->StopInput();
-    EXPECT_FALSE(frame->m_Utilities.m_pSigGen->IsRunning());
+    EXPECT_FALSE(RecordsOf(*frame).m_Utilities.m_pSigGen->IsRunning());
     EXPECT_EQ(CallsFrom(started),
               (Calls{"out0.Close", "out0.Destroyed", "in0.Close",
                      "view.SetTimeSpan 0.000000 " + std::to_string(TSeriesPlot::kWholeSpanEnd), "view.RefreshPlot",
                      "view.MoveTimeMarker " + std::to_string(4 * 256 / 48000.0f)}));
-    EXPECT_FALSE(frame->m_DataLogRun[0].File.IsOpen());
+    EXPECT_FALSE(RecordsOf(*frame).m_DataLogRun[0].File.IsOpen());
     // The Leq viewer recalculates as the run stops.
-    EXPECT_NE(frame->m_Utilities.m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_EQ(series.LogoShown(), 1);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
-    EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 0);  // the view shows the recorded data
-    EXPECT_EQ(series.Binding().wave, frame->m_pWaveFile);
-    EXPECT_EQ(series.Binding().leftBlock, frame->m_Chain.Block(0));
-    EXPECT_EQ(frame->m_pWaveFile->GetLength(), 4u * 256);
+    EXPECT_EQ(RecordsOf(*frame).m_SeriesOpts.SourceKind, 0);  // the view shows the recorded data
+    EXPECT_EQ(series.Binding().wave, RecordsOf(*frame).m_pWaveFile);
+    EXPECT_EQ(series.Binding().leftBlock, RecordsOf(*frame).m_Chain.Block(0));
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetLength(), 4u * 256);
 }
 
 TEST_F(StartInputTest, PostProcessModeStartsNothing) {
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     frame->StartInput();
     EXPECT_EQ(log.Calls(), Calls{});
     ExpectNotStarted();
@@ -184,7 +185,9 @@ TEST_F(StartInputTest, EachFailureIsToldAndStartsNothing) {
         std::string message;
     } cases[] = {
         {"temporary folder missing",
-         [&](InputRunFixture&, CMainFrame& f, scripted::Script&) { SetFolder(f.m_DataPaths, kTempFolder, missing); },
+         [&](InputRunFixture&, CMainFrame& f, scripted::Script&) {
+             SetFolder(RecordsOf(f).m_DataPaths, kTempFolder, missing);
+         },
          "The file folder \"" + missing +
              "\" does not exist (error code = 2).  Please check the path/folder settings under the <File><Set Paths> "
              "menu."},
@@ -192,14 +195,14 @@ TEST_F(StartInputTest, EachFailureIsToldAndStartsNothing) {
          std::string(kNoSoundCards) + "\r\rLooked for: the ALSA capture devices."},
         {"callback driver without the default server",
          [](InputRunFixture&, CMainFrame& f, scripted::Script&) {
-             f.m_Device.SoundCardDriverMode = kDriverCallback;
+             RecordsOf(f).m_Device.SoundCardDriverMode = kDriverCallback;
              unsetenv("JACK_DEFAULT_SERVER");
          },
          std::string(kNoSoundCards) +
              "\r\rLooked for: the JACK server \"default\" (named by JACK_DEFAULT_SERVER, \"default\" when unset)."},
         {"callback driver without the named server",
          [](InputRunFixture&, CMainFrame& f, scripted::Script&) {
-             f.m_Device.SoundCardDriverMode = kDriverCallback;
+             RecordsOf(f).m_Device.SoundCardDriverMode = kDriverCallback;
              setenv("JACK_DEFAULT_SERVER", "bench", 1);
          },
          std::string(kNoSoundCards) +
@@ -211,25 +214,25 @@ TEST_F(StartInputTest, EachFailureIsToldAndStartsNothing) {
          "input device selection."},
         {"digital trigger without the module",
          [](InputRunFixture&, CMainFrame& f, scripted::Script&) {
-             f.m_Trigger.Enable = 1;
-             f.m_Trigger.Channel = kTriggerChannelDaqDigitalInput;
+             RecordsOf(f).m_Trigger.Enable = 1;
+             RecordsOf(f).m_Trigger.Channel = kTriggerChannelDaqDigitalInput;
          },
          "You cannot trigger using the Tormelin-200 digital input line unless the Tormelin-200 is the selected input "
          "device.  Please check the trigger settings and the input device selection."},
         {"recording too long for memory",
          [](InputRunFixture&, CMainFrame& f, scripted::Script&) {
-             f.m_OperatingMode = kModeRecorder;
-             f.m_FileIo.WaveFileMode = kWaveFileInRam;
-             f.m_FileIo.MaxRamRecordingTimeSecs = 3600;
-             f.m_FftSettings.Format.Set(192000, 2, 4, false);
+             RecordsOf(f).m_OperatingMode = kModeRecorder;
+             RecordsOf(f).m_FileIo.WaveFileMode = kWaveFileInRam;
+             RecordsOf(f).m_FileIo.MaxRamRecordingTimeSecs = 3600;
+             RecordsOf(f).m_FftSettings.Format.Set(192000, 2, 4, false);
          },
          kRamRecordingFailed},
         {"no folder for the recording",
          [&](InputRunFixture&, CMainFrame& f, scripted::Script&) {
-             f.m_OperatingMode = kModeRecorder;
-             f.m_FileIo.WaveFileMode = kWaveFileOnDisk;
+             RecordsOf(f).m_OperatingMode = kModeRecorder;
+             RecordsOf(f).m_FileIo.WaveFileMode = kWaveFileOnDisk;
              // Neither the wave folder nor the system's temporary folder takes a file.
-             SetFolder(f.m_DataPaths, kWaveFolder, missing);
+             SetFolder(RecordsOf(f).m_DataPaths, kWaveFolder, missing);
              setenv("TMPDIR", notAFolder.c_str(), 1);
          },
          "Failure creating temporary wave file.  Please check that the wave file path is valid and is not write "
@@ -239,16 +242,16 @@ TEST_F(StartInputTest, EachFailureIsToldAndStartsNothing) {
         {"buffers cannot be prepared",
          [](InputRunFixture&, CMainFrame&, scripted::Script& s) { s.setupResult = false; }, ""},
     };
-    const DataPaths paths = frame->m_DataPaths;
-    const FileIoSettings io = frame->m_FileIo;
+    const DataPaths paths = RecordsOf(*frame).m_DataPaths;
+    const FileIoSettings io = RecordsOf(*frame).m_FileIo;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        frame->m_DataPaths = paths;
-        frame->m_FileIo = io;
-        frame->m_OperatingMode = kModeRealTime;
-        frame->m_Device.SoundCardDriverMode = kDriverWaveAudio;
-        frame->m_Trigger = TriggerSettings{};
-        frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+        RecordsOf(*frame).m_DataPaths = paths;
+        RecordsOf(*frame).m_FileIo = io;
+        RecordsOf(*frame).m_OperatingMode = kModeRealTime;
+        RecordsOf(*frame).m_Device.SoundCardDriverMode = kDriverWaveAudio;
+        RecordsOf(*frame).m_Trigger = TriggerSettings{};
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 2, false);
         scripted::Script& s = ports.script;
         s.waveInputDevices = 3;
         s.openResult = s.formatSupported = s.startResult = s.setupResult = true;
@@ -280,11 +283,11 @@ TEST_F(StartInputTest, EachFailureIsToldAndStartsNothing) {
 TEST_F(StartInputTest, CallbackDriverRunsWithoutAnyWaveAudioDevice) {
     ports.script.waveInputDevices = 0;
     ports.script.entries = {scripted::Entry("system", 2, 2)};
-    frame->m_Device.SoundCardDriverMode = kDriverCallback;
+    RecordsOf(*frame).m_Device.SoundCardDriverMode = kDriverCallback;
     frame->DeleteSoundPorts();
     frame->StartInput();
     EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     EXPECT_TRUE(Logged("asio.Start"));
     frame->StopInput();
     EXPECT_TRUE(Logged("asio.Stop 2"));
@@ -306,43 +309,43 @@ TEST_F(StartInputTest, IniRecordingLengthsAreHeldBeforeTheySizeAnything) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.ramSecs) + " " + std::to_string(c.bufferSecs));
-        frame->m_OperatingMode = c.mode;
-        frame->m_FileIo.WaveFileMode = kWaveFileInRam;
-        frame->m_FileIo.MaxRamRecordingTimeSecs = c.ramSecs;
-        frame->m_FileIo.RealTimeWaveBufferLengthSecs = c.bufferSecs;
-        frame->m_FftSettings.Format.Set(192000, 2, 4, false);
+        RecordsOf(*frame).m_OperatingMode = c.mode;
+        RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileInRam;
+        RecordsOf(*frame).m_FileIo.MaxRamRecordingTimeSecs = c.ramSecs;
+        RecordsOf(*frame).m_FileIo.RealTimeWaveBufferLengthSecs = c.bufferSecs;
+        RecordsOf(*frame).m_FftSettings.Format.Set(192000, 2, 4, false);
         boxes.Clear();
         frame->StartInput();
-        EXPECT_EQ(frame->m_Run.m_bRunning, c.runs);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, c.runs);
         EXPECT_EQ(boxes.Texts(), c.runs ? std::vector<std::string>{} : std::vector<std::string>{kRamRecordingFailed});
         if (c.capacity == 0) {
-            EXPECT_EQ(frame->m_pWaveFile, nullptr);
+            EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
         } else {
-            ASSERT_NE(frame->m_pWaveFile, nullptr);
-            EXPECT_EQ(frame->m_pWaveFile->m_FrameCapacity, c.capacity);
+            ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+            EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_FrameCapacity, c.capacity);
         }
         // The ini's numbers stay as they were read.
-        EXPECT_EQ(frame->m_FileIo.MaxRamRecordingTimeSecs, c.ramSecs);
-        EXPECT_EQ(frame->m_FileIo.RealTimeWaveBufferLengthSecs, c.bufferSecs);
+        EXPECT_EQ(RecordsOf(*frame).m_FileIo.MaxRamRecordingTimeSecs, c.ramSecs);
+        EXPECT_EQ(RecordsOf(*frame).m_FileIo.RealTimeWaveBufferLengthSecs, c.bufferSecs);
         frame->StopInput();
-        delete frame->m_pWaveFile;
-        frame->m_pWaveFile = nullptr;
+        delete RecordsOf(*frame).m_pWaveFile;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
     }
 }
 
 TEST_F(StartInputTest, RecorderGrowsAnInMemoryRecordingAndTheNextRunAppends) {
-    frame->m_OperatingMode = kModeRecorder;
-    frame->m_FileIo.WaveFileMode = kWaveFileInRam;
-    frame->m_FileIo.MaxRamRecordingTimeSecs = 60;
-    const TWaveFormat format = frame->m_FftSettings.Format;
+    RecordsOf(*frame).m_OperatingMode = kModeRecorder;
+    RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileInRam;
+    RecordsOf(*frame).m_FileIo.MaxRamRecordingTimeSecs = 60;
+    const TWaveFormat format = RecordsOf(*frame).m_FftSettings.Format;
     auto* recording = new TWaveFile(10 * 48000, format, Folder(kWaveFolder));
     const auto ten = ring_test::NumberedFrames(0, 10 * 48000, format);
     ASSERT_TRUE(recording->AppendNext(ten.data(), uint32_t(ten.size())));
-    frame->m_pWaveFile = recording;
+    RecordsOf(*frame).m_pWaveFile = recording;
 
     frame->StartInput();
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
-    ASSERT_EQ(frame->m_pWaveFile, recording);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    ASSERT_EQ(RecordsOf(*frame).m_pWaveFile, recording);
     EXPECT_EQ(recording->m_FrameCapacity, 60u * 48000);
     EXPECT_EQ(Frames(*recording, 0, 1000), Numbers(0, 1000, format));
     EXPECT_EQ(Frames(*recording, 10 * 48000 - 1000, 1000), Numbers(10 * 48000 - 1000, 1000, format));
@@ -351,7 +354,7 @@ TEST_F(StartInputTest, RecorderGrowsAnInMemoryRecordingAndTheNextRunAppends) {
 
     // The next run records on after what the first one left.
     frame->StartInput();
-    ASSERT_EQ(frame->m_pWaveFile, recording);
+    ASSERT_EQ(RecordsOf(*frame).m_pWaveFile, recording);
     Deliver(2);
     frame->StopInput();
     const uint32_t end = 10 * 48000;
@@ -362,19 +365,19 @@ TEST_F(StartInputTest, RecorderGrowsAnInMemoryRecordingAndTheNextRunAppends) {
 }
 
 TEST_F(StartInputTest, NewRecordingIsCalibratedAndStampedWhenAsked) {
-    frame->m_OperatingMode = kModeRecorder;
-    frame->m_FileIo.WaveFileMode = kWaveFileOnDisk;
-    frame->m_FileIo.IncludeCalibrationData = 1;
-    frame->m_FileIo.IncludeTimeStampData = 1;
-    frame->m_FileIo.ApplyTimeStampToPlots = 1;
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-    frame->m_Calibration[0].IsEnabled = 1;
-    frame->m_Calibration[0].CalRatio = 94.0f;
-    frame->m_Calibration[1].IsEnabled = 0;  // off: its samples read fractions of full scale
-    frame->m_Calibration[1].CalRatio = 7.0f;
+    RecordsOf(*frame).m_OperatingMode = kModeRecorder;
+    RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileOnDisk;
+    RecordsOf(*frame).m_FileIo.IncludeCalibrationData = 1;
+    RecordsOf(*frame).m_FileIo.IncludeTimeStampData = 1;
+    RecordsOf(*frame).m_FileIo.ApplyTimeStampToPlots = 1;
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = 1;
+    RecordsOf(*frame).m_Calibration[0].CalRatio = 94.0f;
+    RecordsOf(*frame).m_Calibration[1].IsEnabled = 0;  // off: its samples read fractions of full scale
+    RecordsOf(*frame).m_Calibration[1].CalRatio = 7.0f;
     frame->StartInput();
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
-    TWaveFile& recording = *frame->m_pWaveFile;
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    TWaveFile& recording = *RecordsOf(*frame).m_pWaveFile;
     EXPECT_EQ(recording.m_Mode, TWaveFile::kFileMode);
     EXPECT_FLOAT_EQ(recording.m_Scale[0], 94.0f);
     EXPECT_FLOAT_EQ(recording.m_Scale[1], 1.0f);
@@ -389,15 +392,15 @@ TEST_F(StartInputTest, NewRecordingIsCalibratedAndStampedWhenAsked) {
 }
 
 TEST_F(StartInputTest, RunDelayHoldsTheRecordingAndStampsItsStart) {
-    frame->m_RunControl.bEnableRunDelay = 1;
-    frame->m_RunControl.RunDelaySeconds = 2.5f;
-    frame->m_CselSettings.SumLeft = 3.0;
-    frame->m_CselSettings.SumRight = 4.0;
+    RecordsOf(*frame).m_RunControl.bEnableRunDelay = 1;
+    RecordsOf(*frame).m_RunControl.RunDelaySeconds = 2.5f;
+    RecordsOf(*frame).m_CselSettings.SumLeft = 3.0;
+    RecordsOf(*frame).m_CselSettings.SumRight = 4.0;
     for (const uint8_t reset : {0, 1}) {
         SCOPED_TRACE(int(reset));
-        frame->m_CselSettings.bResetOnStart = reset;
+        RecordsOf(*frame).m_CselSettings.bResetOnStart = reset;
         frame->StartInput();
-        TWaveFile& buffer = *frame->m_pWaveFile;
+        TWaveFile& buffer = *RecordsOf(*frame).m_pWaveFile;
         EXPECT_EQ(buffer.m_bPaused, 1);
         EXPECT_EQ(buffer.m_TimeStamp, platform::CalendarSeconds() + 2);
         EXPECT_NEAR(buffer.m_TimeOffset, GetTimeOfDaySeconds() + 2.5f, 0.01);
@@ -407,30 +410,30 @@ TEST_F(StartInputTest, RunDelayHoldsTheRecordingAndStampsItsStart) {
         buffer.m_EnergySum[0] = 5.0;
         buffer.m_EnergySum[1] = 6.0;
         frame->StopInput();
-        EXPECT_EQ(frame->m_CselSettings.SumLeft, 5.0);
-        EXPECT_EQ(frame->m_CselSettings.SumRight, 6.0);
-        frame->m_CselSettings.SumLeft = 3.0;
-        frame->m_CselSettings.SumRight = 4.0;
+        EXPECT_EQ(RecordsOf(*frame).m_CselSettings.SumLeft, 5.0);
+        EXPECT_EQ(RecordsOf(*frame).m_CselSettings.SumRight, 6.0);
+        RecordsOf(*frame).m_CselSettings.SumLeft = 3.0;
+        RecordsOf(*frame).m_CselSettings.SumRight = 4.0;
     }
 }
 
 // A recording stopped while it waited for its start delay records at the next start without one.
 TEST_F(StartInputTest, RecordingLeftWaitingForItsDelayRecordsWithoutOne) {
-    frame->m_OperatingMode = kModeRecorder;
-    frame->m_FileIo.WaveFileMode = kWaveFileInRam;
-    frame->m_FileIo.MaxRamRecordingTimeSecs = 10;
-    frame->m_RunControl.bEnableRunDelay = 1;
-    frame->m_RunControl.RunDelaySeconds = 5.0f;
+    RecordsOf(*frame).m_OperatingMode = kModeRecorder;
+    RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileInRam;
+    RecordsOf(*frame).m_FileIo.MaxRamRecordingTimeSecs = 10;
+    RecordsOf(*frame).m_RunControl.bEnableRunDelay = 1;
+    RecordsOf(*frame).m_RunControl.RunDelaySeconds = 5.0f;
     frame->StartInput();
-    TWaveFile* recording = frame->m_pWaveFile;
+    TWaveFile* recording = RecordsOf(*frame).m_pWaveFile;
     ASSERT_NE(recording, nullptr);
     Deliver(2);
     frame->StopInput();
     EXPECT_EQ(recording->GetLength(), 0u);  // the delay had not passed
 
-    frame->m_RunControl.bEnableRunDelay = 0;
+    RecordsOf(*frame).m_RunControl.bEnableRunDelay = 0;
     frame->StartInput();
-    ASSERT_EQ(frame->m_pWaveFile, recording);
+    ASSERT_EQ(RecordsOf(*frame).m_pWaveFile, recording);
     EXPECT_EQ(recording->m_bPaused, 0);
     Deliver(2);
     frame->StopInput();
@@ -442,29 +445,29 @@ class RealTimeBufferTest : public StartInputTest {
 protected:
     void SetUp() override {
         StartInputTest::SetUp();
-        frame->m_FftSettings.Format.Set(8000, 1, 3, false);
-        frame->m_FileIo.RealTimeWaveBufferLengthSecs = 4;
-        frame->m_FileIo.IncludeTimeStampData = 1;
+        RecordsOf(*frame).m_FftSettings.Format.Set(8000, 1, 3, false);
+        RecordsOf(*frame).m_FileIo.RealTimeWaveBufferLengthSecs = 4;
+        RecordsOf(*frame).m_FileIo.IncludeTimeStampData = 1;
     }
     // Delivers buffers until the buffer's position is past `frames`.
     void RecordPast(uint32_t frames) {
-        while (frame->m_pWaveFile->GetPosition() <= frames) Deliver(1);
+        while (RecordsOf(*frame).m_pWaveFile->GetPosition() <= frames) Deliver(1);
     }
     // Delivers buffers until the buffer has wrapped, at its capacity: 4 s less 1, by 1.1, are
     // shorter than the 4 s it wraps after.
     void RecordUntilWrapped() {
-        while (frame->m_RealTimeWrapFrames == 0) Deliver(1);
-        EXPECT_EQ(frame->m_RealTimeWrapFrames, 26400u);
+        while (RecordsOf(*frame).m_RealTimeWrapFrames == 0) Deliver(1);
+        EXPECT_EQ(RecordsOf(*frame).m_RealTimeWrapFrames, 26400u);
     }
 };
 
 TEST_F(RealTimeBufferTest, BufferThatNeverWrappedStaysTheRecording) {
     frame->StartInput();
-    TWaveFile* buffer = frame->m_pWaveFile;
+    TWaveFile* buffer = RecordsOf(*frame).m_pWaveFile;
     ASSERT_NE(buffer, nullptr);
     Deliver(10);
     frame->StopInput();
-    EXPECT_EQ(frame->m_pWaveFile, buffer);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, buffer);
     EXPECT_EQ(buffer->GetLength(), 2560u);
     EXPECT_EQ(Frames(*buffer, 0, 2560), Numbers(0, 2560, buffer->GetFormat()));
 }
@@ -474,36 +477,37 @@ TEST_F(RealTimeBufferTest, BufferThatNeverWrappedStaysTheRecording) {
 TEST_F(RealTimeBufferTest, LengthBelowTheShortestWrapsWhereTheBufferWasSized) {
     for (const int32_t secs : {0, 2}) {
         SCOPED_TRACE(secs);
-        frame->m_FileIo.RealTimeWaveBufferLengthSecs = secs;
+        RecordsOf(*frame).m_FileIo.RealTimeWaveBufferLengthSecs = secs;
         frame->StartInput();
-        ASSERT_NE(frame->m_pWaveFile, nullptr);
-        EXPECT_EQ(frame->m_pWaveFile->m_FrameCapacity, 26400u);
+        ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_FrameCapacity, 26400u);
         Deliver(94);  // 24064 frames, 3 s at 8000 Hz
-        EXPECT_EQ(frame->m_RealTimeWrapFrames, 0u);
+        EXPECT_EQ(RecordsOf(*frame).m_RealTimeWrapFrames, 0u);
         frame->StopInput();
-        ASSERT_NE(frame->m_pWaveFile, nullptr);
-        EXPECT_EQ(frame->m_pWaveFile->GetLength(), 24064u);
-        EXPECT_EQ(Frames(*frame->m_pWaveFile, 0, 24064), Numbers(0, 24064, frame->m_pWaveFile->GetFormat()));
+        ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetLength(), 24064u);
+        EXPECT_EQ(Frames(*RecordsOf(*frame).m_pWaveFile, 0, 24064),
+                  Numbers(0, 24064, RecordsOf(*frame).m_pWaveFile->GetFormat()));
     }
 }
 
 TEST_F(RealTimeBufferTest, WrappedBufferBecomesItsFramesInTimeOrderAndTheNextRunLeavesNothing) {
     for (const int32_t mode : {kWaveFileInRam, kWaveFileOnDisk}) {
         SCOPED_TRACE(mode);
-        frame->m_FileIo.WaveFileMode = mode;
+        RecordsOf(*frame).m_FileIo.WaveFileMode = mode;
         frame->StartInput();
-        ASSERT_NE(frame->m_pWaveFile, nullptr);
-        EXPECT_EQ(frame->m_pWaveFile->m_Mode, TWaveFile::kMemoryMode);
+        ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_Mode, TWaveFile::kMemoryMode);
         RecordUntilWrapped();
-        const uint32_t wrap = frame->m_RealTimeWrapFrames;
+        const uint32_t wrap = RecordsOf(*frame).m_RealTimeWrapFrames;
         RecordPast(3000);
-        const uint32_t position = frame->m_pWaveFile->GetPosition();
+        const uint32_t position = RecordsOf(*frame).m_pWaveFile->GetPosition();
         const uint64_t written = wrap + position;  // frames captured in the run
         frame->StopInput();
 
-        TWaveFile& linear = *frame->m_pWaveFile;
+        TWaveFile& linear = *RecordsOf(*frame).m_pWaveFile;
         EXPECT_EQ(linear.m_Mode, mode == kWaveFileInRam ? TWaveFile::kMemoryMode : TWaveFile::kFileMode);
-        EXPECT_EQ(frame->m_RealTimeWrapFrames, 0u);
+        EXPECT_EQ(RecordsOf(*frame).m_RealTimeWrapFrames, 0u);
         // Every frame in time order: the wrap point's worth of the newest frames.
         ASSERT_EQ(linear.GetLength(), wrap);
         EXPECT_EQ(Frames(linear, 0, wrap), Numbers(written - wrap, wrap, linear.GetFormat()));
@@ -519,8 +523,8 @@ TEST_F(RealTimeBufferTest, WrappedBufferBecomesItsFramesInTimeOrderAndTheNextRun
         frame->StopInput();
         EXPECT_EQ(FilesIn(kWaveFolder), std::vector<std::string>{});
         EXPECT_EQ(FilesIn(kTempFolder), std::vector<std::string>{});
-        delete frame->m_pWaveFile;
-        frame->m_pWaveFile = nullptr;
+        delete RecordsOf(*frame).m_pWaveFile;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
     }
 }
 
@@ -543,15 +547,15 @@ TEST_F(StartInputTest, ModuleOffsetsAreReadAtTheStartAndImplausibleOnesIgnored) 
         frame->DeleteSoundPorts();
         log.Clear();
         frame->StartInput();
-        ASSERT_EQ(frame->m_Run.m_bRunning, 1);
+        ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
         EXPECT_EQ(log.Starting("in0.SetInputOffsets"), Calls{std::string("in0.SetInputOffsets ") + c.offsets});
         frame->StopInput();
     }
     // Without the link the offsets are 0; a Recorder start sets them again for the recording.
     module.registers.clear();
-    delete frame->m_pWaveFile;  // the real-time buffer of the runs before
-    frame->m_pWaveFile = nullptr;
-    frame->m_OperatingMode = kModeRecorder;
+    delete RecordsOf(*frame).m_pWaveFile;  // the real-time buffer of the runs before
+    RecordsOf(*frame).m_pWaveFile = nullptr;
+    RecordsOf(*frame).m_OperatingMode = kModeRecorder;
     frame->DeleteSoundPorts();
     log.Clear();
     frame->StartInput();
@@ -563,8 +567,8 @@ TEST_F(StartInputTest, ModuleOffsetsAreReadAtTheStartAndImplausibleOnesIgnored) 
 
 TEST_F(StartInputTest, GeneratorWaitsForTheTriggerOnlyWithWaveAudioInput) {
     ASSERT_NE(OpenGenerator(), nullptr);
-    frame->m_Trigger.Enable = 1;
-    frame->m_Trigger.StartSigGenOnTrigger = 1;
+    RecordsOf(*frame).m_Trigger.Enable = 1;
+    RecordsOf(*frame).m_Trigger.StartSigGenOnTrigger = 1;
     ports.script.entries = {scripted::Entry("system", 2, 2)};
     const struct {
         int32_t driver;
@@ -572,12 +576,12 @@ TEST_F(StartInputTest, GeneratorWaitsForTheTriggerOnlyWithWaveAudioInput) {
     } cases[] = {{kDriverWaveAudio, false}, {kDriverCallback, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.driver);
-        frame->m_Device.SoundCardDriverMode = c.driver;
+        RecordsOf(*frame).m_Device.SoundCardDriverMode = c.driver;
         frame->DeleteSoundPorts();
         log.Clear();
         frame->StartInput();
-        ASSERT_EQ(frame->m_Run.m_bRunning, 1);
-        EXPECT_EQ(frame->m_Utilities.m_pSigGen->IsRunning(), c.started);
+        ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+        EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen->IsRunning(), c.started);
         frame->StopInput();
     }
 }
@@ -585,8 +589,8 @@ TEST_F(StartInputTest, GeneratorWaitsForTheTriggerOnlyWithWaveAudioInput) {
 // The module behind the callback driver, with no module link to take its input settings.
 TEST_F(StartInputTest, ModuleOnTheCallbackDriverMonitorsItsInputsUnlessTheGeneratorIsOpen) {
     ports.script.entries = {scripted::Entry("module", 2, 2, true)};
-    frame->m_Device.SoundCardDriverMode = kDriverCallback;
-    frame->m_Device.EnableInputMonitor = true;
+    RecordsOf(*frame).m_Device.SoundCardDriverMode = kDriverCallback;
+    RecordsOf(*frame).m_Device.EnableInputMonitor = true;
     for (const bool generator : {false, true}) {
         SCOPED_TRACE(generator);
         if (generator) {
@@ -595,7 +599,7 @@ TEST_F(StartInputTest, ModuleOnTheCallbackDriverMonitorsItsInputsUnlessTheGenera
         boxes.Clear();
         log.Clear();
         frame->StartInput();
-        ASSERT_EQ(frame->m_Run.m_bRunning, 1);  // the failed module settings do not stop the start
+        ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);  // the failed module settings do not stop the start
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Failure setting the Tormelin-200 input gain and IEPE.  "
                                                           "Make sure only 1 copy of KV is running on this PC"});
         EXPECT_EQ(log.Starting("asio.SetInputMonitor"), generator ? Calls{} : Calls{"asio.SetInputMonitor 1"});
@@ -606,38 +610,38 @@ TEST_F(StartInputTest, ModuleOnTheCallbackDriverMonitorsItsInputsUnlessTheGenera
 TEST_F(StartInputTest, StopEndsDataLoggingButLeavesItEnabled) {
     MakeWindow();
     testing_support::TestTempDir logFolder;
-    SetFolder(frame->m_WorkingDataPaths, kLogFolder, logFolder.Path().string());
-    frame->m_DataLogSettings.Enable = 1;
-    frame->m_DataLogSettings.Channels[0].Enable = 1;
+    SetFolder(RecordsOf(*frame).m_WorkingDataPaths, kLogFolder, logFolder.Path().string());
+    RecordsOf(*frame).m_DataLogSettings.Enable = 1;
+    RecordsOf(*frame).m_DataLogSettings.Channels[0].Enable = 1;
     frame->StartInput();
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
-    ASSERT_TRUE(frame->m_DataLogRun[0].File.IsOpen());
-    const std::string path = frame->m_DataLogRun[0].File.Path();
-    CToolBtn* logging = frame->m_pToolbar2->Button(kDataLoggingButton);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+    ASSERT_TRUE(RecordsOf(*frame).m_DataLogRun[0].File.IsOpen());
+    const std::string path = RecordsOf(*frame).m_DataLogRun[0].File.Path();
+    CToolBtn* logging = RecordsOf(*frame).m_pToolbar2->Button(kDataLoggingButton);
     ASSERT_NE(logging, nullptr);
     frame->StopInput();
     // The file is closed, and logging is on again for the next run.
-    EXPECT_FALSE(frame->m_DataLogRun[0].File.IsOpen());
-    EXPECT_EQ(frame->m_DataLogSettings.Enable, 1);
+    EXPECT_FALSE(RecordsOf(*frame).m_DataLogRun[0].File.IsOpen());
+    EXPECT_EQ(RecordsOf(*frame).m_DataLogSettings.Enable, 1);
     EXPECT_TRUE(logging->IsLatched());
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(StartInputTest, StopWithNothingRunningIsHarmless) {
-    frame->m_Run.m_bRemoteRunRequest = 1;
+    RecordsOf(*frame).m_Run.m_bRemoteRunRequest = 1;
     frame->StopInput();
     frame->StopInput();
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
-    EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRemoteRunRequest, 0);
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(StartInputTest, CalibrationForTheModuleOnAnotherDeviceIsPointedOut) {
-    frame->m_Calibration[0].IsEnabled = 1;
-    frame->m_Calibration[0].CalCreateMode = 1;
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = 1;
+    RecordsOf(*frame).m_Calibration[0].CalCreateMode = 1;
     frame->StartInput();
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     ASSERT_EQ(boxes.Count(), 1u);
     const auto box = boxes.Boxes()[0];
     EXPECT_EQ(

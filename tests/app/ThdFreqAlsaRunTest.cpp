@@ -23,6 +23,7 @@
 #include "automation/LiveAutomationObjects.h"
 #include "automation/TQuorviaAxnClass.h"
 #include "platform/core/BufferHandOver.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 #include "support/TestAlsaDevices.h"
 #include "utilities/TTHDFreq.h"
@@ -45,9 +46,10 @@ protected:
         RealPortRunFixture::SetUp();
         fs::remove(played);
         MakeFrame(kDriverWaveAudio, alsa_test::DeviceNumber(platform::PcmDirection::Capture, "virt_in"));
-        frame->m_Device.OutputDeviceIndex = alsa_test::DeviceNumber(platform::PcmDirection::Playback, "virt_out");
-        frame->m_FftSettings.Format.Set(kRate, 2, 3, false);
-        ThdFreqSettings& s = frame->m_ThdFreqSettings;
+        RecordsOf(*frame).m_Device.OutputDeviceIndex =
+            alsa_test::DeviceNumber(platform::PcmDirection::Playback, "virt_out");
+        RecordsOf(*frame).m_FftSettings.Format.Set(kRate, 2, 3, false);
+        ThdFreqSettings& s = RecordsOf(*frame).m_ThdFreqSettings;
         // Three steps, k = 1, 4 and 7: the third harmonic of the last lies above Nyquist.
         s.StartFreq = 1171.875f;
         s.StopFreq = 7 * 1171.875f;
@@ -58,18 +60,18 @@ protected:
         s.THD_only = 0;
         s.PromptToSave = 0;
         frame->OnThdNVsFrequency();
-        view = frame->m_Utilities.m_pThdFreq;
+        view = RecordsOf(*frame).m_Utilities.m_pThdFreq;
         ASSERT_NE(view, nullptr);
     }
     void TearDown() override {
-        if (frame && frame->m_Utilities.m_pThdFreq) frame->OnThdNVsFrequency();
+        if (frame && RecordsOf(*frame).m_Utilities.m_pThdFreq) frame->OnThdNVsFrequency();
         RealPortRunFixture::TearDown();
     }
 
     // The signal the window plays, made here by the same code, and INPUT.raw from it.
     void WriteLoops() {
         ThdFreqMeasurement m;
-        ThdFreqSettings s = frame->m_ThdFreqSettings;
+        ThdFreqSettings s = RecordsOf(*frame).m_ThdFreqSettings;
         ASSERT_TRUE(m.PrepareSignal(s, kRate, 3));
         const TWaveData& w = *m.m_pSignal;
         signal.assign(w.m_pData, w.m_pData + w.m_ByteCapacity);
@@ -100,7 +102,7 @@ protected:
         ASSERT_FALSE(view->IsMeasuring());
     }
     void PlayToEnd() {
-        const TSoundOutput* port = frame->m_SoundPorts.Output();
+        const TSoundOutput* port = RecordsOf(*frame).m_SoundPorts.Output();
         ASSERT_NE(port, nullptr);
         const auto* device = dynamic_cast<const TMMESoundOutput*>(port->GetWaveAudioOutput());
         ASSERT_NE(device, nullptr);
@@ -132,7 +134,7 @@ TEST_F(ThdFreqAlsaRunTest, TheLoopsDistortionIsMeasuredPlayedWholeAndSavedAsPyth
     EXPECT_EQ(m.m_bOverload, 0);
     EXPECT_EQ(m.m_bTooLow, 0);
     EXPECT_EQ(view->m_bDataChanged, 1);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_EQ(view->LevelMeterValue(0), -999);
     EXPECT_NEAR(m.m_SyncTime, 1.0 + kDelay / double(kRate), 4096.0 / kRate);
     for (int i = 0; i < 3; ++i) {
@@ -180,15 +182,15 @@ TEST_F(ThdFreqAlsaRunTest, ClosingTheWindowStopsAndClosesThePortsThatStillUseIts
     WriteLoops();
     Run();
     ASSERT_TRUE(view->m_Data.HasResults());
-    TSoundOutput* output = frame->m_SoundPorts.Output();
-    TSoundInput* input = frame->m_SoundPorts.Input();
+    TSoundOutput* output = RecordsOf(*frame).m_SoundPorts.Output();
+    TSoundInput* input = RecordsOf(*frame).m_SoundPorts.Input();
     ASSERT_NE(output, nullptr);
     ASSERT_NE(input, nullptr);
     // The output still has the signal as its source: the window stops and closes it as it goes.
     view->m_bDataChanged = 0;
     frame->OnThdNVsFrequency();
-    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, nullptr);
-    EXPECT_EQ(frame->m_SoundPorts.Output(), output);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pThdFreq, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_SoundPorts.Output(), output);
     EXPECT_FALSE(output->GetWaveAudioOutput()->IsOpen());
     EXPECT_FALSE(input->GetWaveAudioInput()->IsOpen());
     for (int k = 0; k < 50; ++k) platform::PumpHandOvers();  // nothing reaches the freed buffers
@@ -201,7 +203,7 @@ TEST_F(ThdFreqAlsaRunTest, AMissingCaptureFileIsToldAndTheRunEndsWithNothing) {
     EXPECT_EQ(boxes.Texts().back(), "Failure opening sound card for input");
     EXPECT_FALSE(view->IsMeasuring());
     EXPECT_FALSE(view->IsInputBlocked());
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
     EXPECT_EQ(view->m_Data.m_pSignal, nullptr);
     EXPECT_STREQ(view->StatusMessage(), TTHDFreq::kNoData);

@@ -2,6 +2,7 @@
 // and close query, loading and saving .thd files (the title, the settings a file carries, the
 // panes, damaged files), the tables and labels of its panes, the curve it paints, the status
 // message, the clipboard text and the frame's published levels.
+#include "support/FrameRecordsAccess.h"
 #include "utilities/TTHDFreq.h"
 
 #include <gtest/gtest.h>
@@ -43,11 +44,11 @@ protected:
     }
     void TearDown() override {
         platform::SetModalDialogScript({});
-        if (frame->m_Utilities.m_pThdFreq) frame->m_Utilities.m_pThdFreq->m_bDataChanged = 0;
+        if (RecordsOf(*frame).m_Utilities.m_pThdFreq) RecordsOf(*frame).m_Utilities.m_pThdFreq->m_bDataChanged = 0;
         frame->OnCloseAllUtilities();
         RecordingFrameFixture::TearDown();
     }
-    std::string Folder() const { return GetFolder(frame->m_DataPaths, kThdFolder); }
+    std::string Folder() const { return GetFolder(RecordsOf(*frame).m_DataPaths, kThdFolder); }
 
     // A file of `n` points (i + 1) kHz at `value` + i / 10 %, with a right channel when asked.
     std::string WriteResults(const std::string& name, int n, float value, bool stereo, int32_t magic = 5200,
@@ -81,7 +82,7 @@ protected:
 
     TTHDFreq* Open(int width = 1000, int height = 560) {
         frame->OnThdNVsFrequency();
-        TTHDFreq* view = frame->m_Utilities.m_pThdFreq;
+        TTHDFreq* view = RecordsOf(*frame).m_Utilities.m_pThdFreq;
         QWidget* outer = view->Window()->OuterWindow();
         outer->resize(outer->size() + QSize(width, height) - view->Window()->size());
         QApplication::processEvents();
@@ -107,20 +108,20 @@ protected:
 
 TEST_F(ThdFreqWindowTest, TheMenuCommandOpensTheWindowAndClosesIt) {
     frame->OnCommand(kCmdThdFreq);
-    TTHDFreq* view = frame->m_Utilities.m_pThdFreq;
+    TTHDFreq* view = RecordsOf(*frame).m_Utilities.m_pThdFreq;
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Title(*view), "THD+N vs Frequency");
     EXPECT_TRUE(frame->MainWindow()->IsMenuItemChecked(kCmdThdFreq));
     EXPECT_TRUE(view->Control(TTHDFreq::kProgress)->isHidden());
     EXPECT_STREQ(view->StatusMessage(), TTHDFreq::kNoData);
-    EXPECT_EQ(frame->m_ThdFreqSettings.DwellTimeMSec, 1000);
+    EXPECT_EQ(RecordsOf(*frame).m_ThdFreqSettings.DwellTimeMSec, 1000);
     frame->OnCommand(kCmdThdFreq);
-    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pThdFreq, nullptr);
     EXPECT_FALSE(frame->MainWindow()->IsMenuItemChecked(kCmdThdFreq));
 }
 
 TEST_F(ThdFreqWindowTest, FilesCarryTheirKindRangeAndChannels) {
-    ThdFreqSettings& s = frame->m_ThdFreqSettings;
+    ThdFreqSettings& s = RecordsOf(*frame).m_ThdFreqSettings;
     TTHDFreq* view = Open();
     s.THD_only = 1;
     s.NumChannels = 2;
@@ -169,7 +170,7 @@ TEST_F(ThdFreqWindowTest, FilesCarryTheirKindRangeAndChannels) {
 }
 
 TEST_F(ThdFreqWindowTest, PanesLabelsAndTheCurveInItsColour) {
-    ThdFreqSettings& s = frame->m_ThdFreqSettings;
+    ThdFreqSettings& s = RecordsOf(*frame).m_ThdFreqSettings;
     s.LineColor = 0x00FFFF;  // yellow
     s.NumChannels = 1;
     TTHDFreq* view = Open(1000, 560);
@@ -207,7 +208,7 @@ TEST_F(ThdFreqWindowTest, PanesLabelsAndTheCurveInItsColour) {
 }
 
 TEST_F(ThdFreqWindowTest, ResultsAreComparedWithTheLimitFilesAndTheirCurvesDrawn) {
-    ThdFreqSettings& s = frame->m_ThdFreqSettings;
+    ThdFreqSettings& s = RecordsOf(*frame).m_ThdFreqSettings;
     s.NumChannels = 1;
     s.LimitEnableA = 0;
     s.LimitEnableB = 0;
@@ -250,7 +251,7 @@ TEST_F(ThdFreqWindowTest, ResultsAreComparedWithTheLimitFilesAndTheirCurvesDrawn
 }
 
 TEST_F(ThdFreqWindowTest, RequestsReadThePointsAndTheLimitComparison) {
-    ThdFreqSettings& s = frame->m_ThdFreqSettings;
+    ThdFreqSettings& s = RecordsOf(*frame).m_ThdFreqSettings;
     s.LimitEnableA = s.LimitEnableB = 0;
     EXPECT_FALSE(frame->OnDdeRequest(130)) << "no window";
     EXPECT_FALSE(frame->OnDdeRequest(131));
@@ -300,7 +301,7 @@ TEST_F(ThdFreqWindowTest, UnsavedResultsAreOfferedForSavingBeforeTheWindowCloses
     view->m_bDataChanged = 1;
     boxes.QueueAnswer(platform::MessageBoxAnswer::Cancel);
     frame->OnThdNVsFrequency();
-    ASSERT_EQ(frame->m_Utilities.m_pThdFreq, view);
+    ASSERT_EQ(RecordsOf(*frame).m_Utilities.m_pThdFreq, view);
     ASSERT_EQ(boxes.Texts(), std::vector<std::string>{kChanged});
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Warning);
     EXPECT_EQ(boxes.Boxes()[0].buttons, platform::MessageBoxButtons::YesNoCancel);
@@ -310,7 +311,7 @@ TEST_F(ThdFreqWindowTest, UnsavedResultsAreOfferedForSavingBeforeTheWindowCloses
     boxes.QueueAnswer(platform::MessageBoxAnswer::Yes);
     files.QueueAnswer(Folder() + "/saved.thd");
     frame->OnThdNVsFrequency();
-    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pThdFreq, nullptr);
     EXPECT_EQ(std::filesystem::file_size(Folder() + "/saved.thd"), 28u + 8u * 2);
     ASSERT_EQ(files.asked.size(), 1u);
     EXPECT_EQ(files.asked[0].request.title, "Save THD File");
@@ -324,9 +325,9 @@ TEST_F(ThdFreqWindowTest, UnsavedResultsAreOfferedForSavingBeforeTheWindowCloses
     EXPECT_TRUE(view->QueryClose());
     EXPECT_TRUE(view->m_FileName.empty());
     view->m_bDataChanged = 1;
-    frame->m_ThdFreqSettings.PromptToSave = 0;
+    RecordsOf(*frame).m_ThdFreqSettings.PromptToSave = 0;
     frame->OnThdNVsFrequency();
-    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pThdFreq, nullptr);
     EXPECT_EQ(boxes.Count(), 1u);
 }
 

@@ -19,6 +19,7 @@
 #include "app/CancelPollScript.h"
 #include "app/WaveCommandFixture.h"
 #include "platform/ui/PlotWindow.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 #include "wavedata/TSampleBlock.h"
 
@@ -39,21 +40,21 @@ protected:
         const std::string path = dir.File("stretch.wav");
         ASSERT_TRUE(wavetest::MemoryWave(format, bytes, temp, path)->Save());
         OpenChanged(path)->m_bModified = 0;
-        frame->m_FftSettings.Format = format;
-        frame->m_FftSettings.DecimationRatio = 1;
-        frame->m_FftSettings.FFTsize = 1024;
+        RecordsOf(*frame).m_FftSettings.Format = format;
+        RecordsOf(*frame).m_FftSettings.DecimationRatio = 1;
+        RecordsOf(*frame).m_FftSettings.FFTsize = 1024;
         frame->SetupProcessingChain();
         SeriesViewBinding binding = series.Binding();
-        binding.settings = &frame->m_SeriesOpts;
-        binding.wave = frame->m_pWaveFile;
+        binding.settings = &RecordsOf(*frame).m_SeriesOpts;
+        binding.wave = RecordsOf(*frame).m_pWaveFile;
         series.Bind(binding);
-        frame->m_Views.m_pSeriesPlot = &series;
-        frame->m_SeriesOpts.SourceKind = 0;
+        RecordsOf(*frame).m_Views.m_pSeriesPlot = &series;
+        RecordsOf(*frame).m_SeriesOpts.SourceKind = 0;
     }
     // The view shows the frame's blocks, refreshed.
     void ExpectShown(bool csel) {
-        EXPECT_EQ(series.Binding().leftBlock, frame->m_Chain.Block(0));
-        EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 1);
+        EXPECT_EQ(series.Binding().leftBlock, RecordsOf(*frame).m_Chain.Block(0));
+        EXPECT_EQ(RecordsOf(*frame).m_SeriesOpts.SourceKind, 1);
         EXPECT_EQ(series.ShowsCselTrace(), csel ? 1 : 0);
         EXPECT_GT(series.refreshes, 0);
     }
@@ -92,7 +93,7 @@ TEST_F(TimeCalculationsTest, HilbertEnvelopeOfEachPieceMatchesScipy) {
         .read(reinterpret_cast<char*>(reference.data()), std::streamsize(reference.size() * 4));
 
     frame->ComputeHilbertEnvelope(0.0f, EndOf(20000));
-    const TSampleBlock* block = frame->m_Chain.Block(0);
+    const TSampleBlock* block = RecordsOf(*frame).m_Chain.Block(0);
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(block->m_Count, 20000u);
     double worst = 0.0;
@@ -106,7 +107,7 @@ TEST_F(TimeCalculationsTest, SchroederIntegrationIsTheBackwardEnergySum) {
     const std::vector<int16_t> x = Noise(4800, 1e-3, 7);
     OpenSamples(x);
     frame->ComputeSchroederIntegration(0.0f, EndOf(4800));
-    const TSampleBlock* block = frame->m_Chain.Block(0);
+    const TSampleBlock* block = RecordsOf(*frame).m_Chain.Block(0);
     ASSERT_NE(block, nullptr);
     // The normalised reads give √(Σ_{k≥j} x_k²) of the normalised samples.
     const double factor = 1.0 / 32767.5;
@@ -121,7 +122,7 @@ TEST_F(TimeCalculationsTest, CumulativeSelOfALongStretchInGroups) {
     const std::vector<int16_t> x = Noise(250000, 0.0, 11);
     OpenSamples(x);
     frame->ComputeCumulativeSel(0.0f, EndOf(250000));
-    const TSampleBlock* curve = frame->m_Chain.Block(0);
+    const TSampleBlock* curve = RecordsOf(*frame).m_Chain.Block(0);
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(curve->m_Count, 83333u);
     EXPECT_EQ(curve->m_Format.SamplingRate, 16000u);
@@ -130,7 +131,7 @@ TEST_F(TimeCalculationsTest, CumulativeSelOfALongStretchInGroups) {
     const double factor = curve->m_Format.SamplingRate ? 1.0 / 32767.5 : 0.0;
     double energy = 0.0;
     for (int16_t v : x) energy += (v * factor) * (v * factor);
-    const float expected = LevelToDb(frame->m_Calibration[0], float(std::sqrt(energy / kRate)));
+    const float expected = LevelToDb(RecordsOf(*frame).m_Calibration[0], float(std::sqrt(energy / kRate)));
     ASSERT_EQ(boxes.Count(), 1u);
     float shown = 0.0f;
     ASSERT_EQ(std::sscanf(boxes.Texts()[0].c_str(), "Maximum cSEL value reached = %f dB", &shown), 1)
@@ -143,7 +144,7 @@ TEST_F(TimeCalculationsTest, CumulativeSelOfALongStretchInGroups) {
     frame->ComputeCumulativeSel(0.0f, EndOf(250000));
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Texts()[0], "The cumulative cSEL data is already shown.  Do you want to clear it?");
-    EXPECT_EQ(frame->m_Chain.Block(0), curve);
+    EXPECT_EQ(RecordsOf(*frame).m_Chain.Block(0), curve);
     EXPECT_EQ(series.ShowsCselTrace(), 0);
 }
 
@@ -153,7 +154,7 @@ TEST_F(TimeCalculationsTest, EscDuringTheCselShowsNothingAndKeepsTheViewOnLiveBl
     frame->ComputeCumulativeSel(0.0f, EndOf(250000));
     EXPECT_EQ(cancel.kinds, std::vector<platform::CancelKind>{platform::CancelKind::EscapeOnly});
     EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_EQ(series.Binding().leftBlock, frame->m_Chain.Block(0));  // never a deleted block
+    EXPECT_EQ(series.Binding().leftBlock, RecordsOf(*frame).m_Chain.Block(0));  // never a deleted block
     EXPECT_EQ(series.ShowsCselTrace(), 0);
     EXPECT_EQ(series.refreshes, 0);
 }
@@ -172,10 +173,10 @@ TEST_F(TimeCalculationsTest, RmsOfAHalfScaleSineAppliedToTheWaveAndUndone) {
     });
     frame->ConvertToRms(0.0f, EndOf(4800));
     ASSERT_EQ(dialogs.titles, std::vector<std::string>{"Convert To RMS"});
-    EXPECT_EQ(frame->m_RmsDurationSamples, 480u);
-    EXPECT_FLOAT_EQ(frame->m_RmsDurationSeconds, 0.01f);
-    EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 0);  // the view shows the changed wave
-    TWaveFile& wave = *frame->m_pWaveFile;
+    EXPECT_EQ(RecordsOf(*frame).m_RmsDurationSamples, 480u);
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_RmsDurationSeconds, 0.01f);
+    EXPECT_EQ(RecordsOf(*frame).m_SeriesOpts.SourceKind, 0);  // the view shows the changed wave
+    TWaveFile& wave = *RecordsOf(*frame).m_pWaveFile;
     for (uint32_t i = 480; i < 4300; i += 173) EXPECT_NEAR(wave.ReadSample(i, 0, true), 0.35355, 0.35355 * 0.001) << i;
     ASSERT_TRUE(wave.m_bCanUndo);
     wave.Undo();
@@ -186,12 +187,12 @@ TEST_F(TimeCalculationsTest, ATriggeredBlockRestoresAMinimisedViewAndShowsItWhol
     OpenSamples(Noise(4800, 0.0, 5));
     ActivateSeries();
     SeriesViewBinding binding = series.Binding();
-    binding.leftBlock = frame->m_Chain.Block(0);
+    binding.leftBlock = RecordsOf(*frame).m_Chain.Block(0);
     series.Bind(binding);
     series.SetCselTrace(true);
     series.Window()->SubWindow()->showMinimized();
     ActivatePlot(*frame, nullptr);  // another window is active
-    frame->m_pWaveFile = nullptr;   // a live block, not the wave
+    RecordsOf(*frame).m_pWaveFile = nullptr;  // a live block, not the wave
     delete series.Binding().wave;
     binding = series.Binding();
     binding.wave = nullptr;

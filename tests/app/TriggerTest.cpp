@@ -10,6 +10,7 @@
 #include "app/ScriptedModuleLink.h"
 #include "audio/RingTestSupport.h"
 #include "plots/TSeriesPlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TSampleBlock.h"
 
 namespace {
@@ -22,21 +23,21 @@ class TriggerTest : public InputRunFixture {
 protected:
     void SetUp() override {
         InputRunFixture::SetUp();
-        frame->m_Trigger = TriggerSettings{};  // no delay, level trigger on the left input, rising
-        frame->m_Trigger.Enable = 1;
-        frame->m_Trigger.Threshold = 25.0f;
-        frame->m_FftSettings.SmoothingWindow = kWindowUniform;
-        frame->m_FftSettings.SmoothingWindowR = kWindowUniform;
+        RecordsOf(*frame).m_Trigger = TriggerSettings{};  // no delay, level trigger on the left input, rising
+        RecordsOf(*frame).m_Trigger.Enable = 1;
+        RecordsOf(*frame).m_Trigger.Threshold = 25.0f;
+        RecordsOf(*frame).m_FftSettings.SmoothingWindow = kWindowUniform;
+        RecordsOf(*frame).m_FftSettings.SmoothingWindowR = kWindowUniform;
     }
 
     // The port opened in `format` with an empty ring, the chain built for the settings.
     void Prepare(const TWaveFormat& format) {
-        frame->m_FftSettings.Format = format;
+        RecordsOf(*frame).m_FftSettings.Format = format;
         frame->CreateSoundPorts();
-        TSoundInput* input = frame->m_SoundPorts.Input();
+        TSoundInput* input = RecordsOf(*frame).m_SoundPorts.Input();
         ASSERT_TRUE(input->Open(format));
-        ASSERT_TRUE(
-            input->PrepareBuffers(nullptr, frame->m_FftSettings.FFTsize * frame->m_FftSettings.DecimationRatio));
+        ASSERT_TRUE(input->PrepareBuffers(
+            nullptr, RecordsOf(*frame).m_FftSettings.FFTsize * RecordsOf(*frame).m_FftSettings.DecimationRatio));
         frame->UpdateDelaySamples();
         frame->SetupProcessingChain();
         frame->ResetTriggerState();
@@ -47,7 +48,7 @@ protected:
         Prepare(format);
     }
     InputRingBuffer& Ring() { return Device()->Ring(); }
-    TSoundInput& Input() { return *frame->m_SoundPorts.Input(); }
+    TSoundInput& Input() { return *RecordsOf(*frame).m_SoundPorts.Input(); }
     // Frames whose samples number them (modulo the format's range), continuing the ring.
     void AppendNumbered(uint64_t frames) { ring_test::AppendNumbered(Ring(), frames, kChunk); }
     // Frames whose channels all hold `value`.
@@ -75,14 +76,14 @@ protected:
         return values;
     }
     uint32_t BlockLength() const {
-        return uint32_t(frame->m_FftSettings.FFTsize * frame->m_FftSettings.DecimationRatio);
+        return uint32_t(RecordsOf(*frame).m_FftSettings.FFTsize * RecordsOf(*frame).m_FftSettings.DecimationRatio);
     }
-    TSampleBlock& Left() { return *frame->m_Chain.Block(0); }
-    TSampleBlock& Right() { return *frame->m_Chain.Block(1); }
+    TSampleBlock& Left() { return *RecordsOf(*frame).m_Chain.Block(0); }
+    TSampleBlock& Right() { return *RecordsOf(*frame).m_Chain.Block(1); }
 };
 
 TEST_F(TriggerTest, WithoutTriggeringTheNewestBlockIsReadAtOnce) {
-    frame->m_Trigger.Enable = 0;
+    RecordsOf(*frame).m_Trigger.Enable = 0;
     PrepareMono16();
     AppendNumbered(8192);
     EXPECT_TRUE(frame->CheckTrigger());
@@ -92,9 +93,9 @@ TEST_F(TriggerTest, WithoutTriggeringTheNewestBlockIsReadAtOnce) {
     ASSERT_TRUE(Ring().ReadFrames(8192 - 1024, 1024, newest.data(), nullptr));
     EXPECT_EQ(Raw(Left(), 1024), newest);
     // Nothing to read without a port, and nothing in Post Process mode.
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     EXPECT_FALSE(frame->ReadInputBlock(false));
-    frame->m_OperatingMode = kModeRealTime;
+    RecordsOf(*frame).m_OperatingMode = kModeRealTime;
     frame->DeleteSoundPorts();
     EXPECT_FALSE(frame->CheckTrigger());
 }
@@ -116,21 +117,21 @@ TEST_F(TriggerTest, LevelTriggerPlacesTheBlockByItsDelay) {
         {"pre-trigger 25 % of 8192", 25.0f, kTriggerDelayPre, kTriggerDelayInPctFft, 25.0f, -2048, 8192 - 2048},
         {"post-trigger 5 ms", 25.0f, kTriggerDelayPost, kTriggerDelayInMsec, 5.0f, 240, 8192 + 240},
     };
-    frame->m_FftSettings.FFTsize = 8192;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 8192;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        frame->m_Trigger.Threshold = c.threshold;
-        frame->m_Trigger.DelayType = c.delayType;
-        frame->m_Trigger.DelayUnits = c.delayUnits;
-        frame->m_Trigger.DelayMsec = c.delayUnits == kTriggerDelayInMsec ? c.delay : 0.0f;
-        frame->m_Trigger.DelayPctFFT = c.delayUnits == kTriggerDelayInPctFft ? c.delay : 0.0f;
+        RecordsOf(*frame).m_Trigger.Threshold = c.threshold;
+        RecordsOf(*frame).m_Trigger.DelayType = c.delayType;
+        RecordsOf(*frame).m_Trigger.DelayUnits = c.delayUnits;
+        RecordsOf(*frame).m_Trigger.DelayMsec = c.delayUnits == kTriggerDelayInMsec ? c.delay : 0.0f;
+        RecordsOf(*frame).m_Trigger.DelayPctFFT = c.delayUnits == kTriggerDelayInPctFft ? c.delay : 0.0f;
         PrepareMono16();
         EXPECT_EQ(frame->GetTriggerDelaySamples(&Left()), c.delaySamples);
         AppendNumbered(32768);
         ASSERT_TRUE(SearchUntilTriggered());
-        EXPECT_EQ(frame->m_TriggerBlockStart, c.blockStart);
-        EXPECT_EQ(frame->m_Run.m_TriggerCount, 1);
-        EXPECT_EQ(frame->m_Run.m_bTriggerDetected, 1);
+        EXPECT_EQ(RecordsOf(*frame).m_TriggerBlockStart, c.blockStart);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_TriggerCount, 1);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bTriggerDetected, 1);
         ASSERT_TRUE(frame->ReadInputBlock(true));
         EXPECT_EQ(Raw(Left(), 8192), Numbers(c.blockStart, 8192, 32768));
     }
@@ -139,25 +140,25 @@ TEST_F(TriggerTest, LevelTriggerPlacesTheBlockByItsDelay) {
 TEST_F(TriggerTest, WaitsForTheWholeBlockShowingHowMuchHasArrived) {
     PrepareMono16();
     AppendNumbered(8192 + kChunk);  // up to the end of the chunk where the level is reached
-    frame->m_TriggerSearchIndex = 8192;
+    RecordsOf(*frame).m_TriggerSearchIndex = 8192;
     EXPECT_FALSE(frame->CheckTrigger());
-    EXPECT_EQ(frame->m_Run.m_bPostTriggerFilling, 1);
-    EXPECT_EQ(frame->m_TriggerBlockStart, 8192);
-    EXPECT_EQ(frame->m_Run.m_PostTriggerFillPct, 24.0f);  // 256 of the block and the frame after it
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bPostTriggerFilling, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_TriggerBlockStart, 8192);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_PostTriggerFillPct, 24.0f);  // 256 of the block and the frame after it
     AppendNumbered(512);
     EXPECT_FALSE(frame->CheckTrigger());
-    EXPECT_EQ(frame->m_Run.m_bPostTriggerFilling, 1);
-    EXPECT_EQ(frame->m_Run.m_PostTriggerFillPct, 74.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bPostTriggerFilling, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_PostTriggerFillPct, 74.0f);
     AppendNumbered(256);
     // The whole block is there, but a read of it needs the frame after it too.
     EXPECT_FALSE(frame->CheckTrigger());
-    EXPECT_EQ(frame->m_Run.m_TriggerCount, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_TriggerCount, 0);
     AppendNumbered(1);
     EXPECT_TRUE(frame->CheckTrigger());
-    EXPECT_EQ(frame->m_Run.m_bPostTriggerFilling, 0);
-    EXPECT_EQ(frame->m_Run.m_PostTriggerFillPct, 0.0f);
-    EXPECT_EQ(frame->m_Run.m_TriggerCount, 1);
-    EXPECT_EQ(frame->m_TriggerSearchIndex, 8192 + 1024);  // the search goes on after the block
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bPostTriggerFilling, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_PostTriggerFillPct, 0.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_TriggerCount, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_TriggerSearchIndex, 8192 + 1024);  // the search goes on after the block
     ASSERT_TRUE(frame->ReadInputBlock(true));
     EXPECT_EQ(Raw(Left(), 1024), Numbers(8192, 1024, 32768));
 }
@@ -166,7 +167,7 @@ TEST_F(TriggerTest, ModuleDigitalLineTakesTheMiddleOfEachChunkWhileInItsState) {
     ScriptedModuleLink module;
     frame->ConnectDaqModule();
     ports.script.daq = true;
-    frame->m_Trigger.Channel = kTriggerChannelDaqDigitalInput;
+    RecordsOf(*frame).m_Trigger.Channel = kTriggerChannelDaqDigitalInput;
     const struct {
         int16_t slope;
         uint16_t lines;
@@ -177,20 +178,20 @@ TEST_F(TriggerTest, ModuleDigitalLineTakesTheMiddleOfEachChunkWhileInItsState) {
                  {kTriggerSlopePositive, 6, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.slope) + " " + std::to_string(c.lines));
-        frame->m_Trigger.TriggerSlope = c.slope;
+        RecordsOf(*frame).m_Trigger.TriggerSlope = c.slope;
         module.digitalInputs = c.lines;
         PrepareMono16();
         AppendLevel(8192, 0.0);  // a silent input
         ASSERT_EQ(frame->CheckTrigger(), c.triggers);
         if (!c.triggers) {
-            EXPECT_EQ(frame->m_TriggerSearchIndex, 0);  // nothing was searched
+            EXPECT_EQ(RecordsOf(*frame).m_TriggerSearchIndex, 0);  // nothing was searched
             continue;
         }
-        EXPECT_EQ(frame->m_TriggerBlockStart, 128);
+        EXPECT_EQ(RecordsOf(*frame).m_TriggerBlockStart, 128);
         // The next search reads the next chunk and takes its middle.
         ASSERT_TRUE(frame->CheckTrigger());
-        EXPECT_EQ(frame->m_TriggerBlockStart, 256 + 128);
-        EXPECT_EQ(frame->m_Run.m_TriggerCount, 2);
+        EXPECT_EQ(RecordsOf(*frame).m_TriggerBlockStart, 256 + 128);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_TriggerCount, 2);
     }
     frame->CloseDaqLink();
 }
@@ -198,25 +199,25 @@ TEST_F(TriggerTest, ModuleDigitalLineTakesTheMiddleOfEachChunkWhileInItsState) {
 TEST_F(TriggerTest, ForcedTriggerTakesTheNextChunkOfASilentInputOnce) {
     PrepareMono16();
     AppendLevel(512, 0.0);
-    frame->m_Trigger.bForceTrigger = 1;
+    RecordsOf(*frame).m_Trigger.bForceTrigger = 1;
     // The block from the chunk's middle has not arrived yet: the request waits with it.
     EXPECT_FALSE(frame->CheckTrigger());
-    EXPECT_EQ(frame->m_Run.m_bPostTriggerFilling, 1);
-    EXPECT_EQ(frame->m_Trigger.bForceTrigger, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bPostTriggerFilling, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Trigger.bForceTrigger, 1);
     AppendLevel(1024, 0.0);
     EXPECT_TRUE(frame->CheckTrigger());
-    EXPECT_EQ(frame->m_TriggerBlockStart, 128);
-    EXPECT_EQ(frame->m_Trigger.bForceTrigger, 0);
-    EXPECT_EQ(frame->m_Run.m_TriggerCount, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_TriggerBlockStart, 128);
+    EXPECT_EQ(RecordsOf(*frame).m_Trigger.bForceTrigger, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_TriggerCount, 1);
     // A silent input then triggers nothing more.
     AppendLevel(4096, 0.0);
     EXPECT_FALSE(SearchUntilTriggered(10));
-    EXPECT_EQ(frame->m_Run.m_TriggerCount, 1);
-    EXPECT_EQ(frame->m_Run.m_bTriggerDetected, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_TriggerCount, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bTriggerDetected, 0);
 }
 
 TEST_F(TriggerTest, ConfirmationShowsTheWeightedBlockAndCountsOnlyAcceptedTriggers) {
-    frame->m_Trigger.bPromptUserToAccept = 1;
+    RecordsOf(*frame).m_Trigger.bPromptUserToAccept = 1;
     const struct {
         const char* name;
         uint16_t window;
@@ -234,16 +235,16 @@ TEST_F(TriggerTest, ConfirmationShowsTheWeightedBlockAndCountsOnlyAcceptedTrigge
         {"cancelled", kWindowUniform, kRunUntilStop, MessageBoxAnswer::Cancel, false,
          "Trigger Number 1\r\rAccept This Trigger Event?"},
     };
-    frame->m_RunControl.LimitFFT = 100;
+    RecordsOf(*frame).m_RunControl.LimitFFT = 100;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         frame->CloseTimeSeriesView();  // each confirmation opens it afresh
-        frame->m_FftSettings.SmoothingWindow = c.window;
-        frame->m_RunControl.Mode = c.runMode;
+        RecordsOf(*frame).m_FftSettings.SmoothingWindow = c.window;
+        RecordsOf(*frame).m_RunControl.Mode = c.runMode;
         PrepareMono16();
-        frame->m_Run.m_bRunning = 1;
+        RecordsOf(*frame).m_Run.m_bRunning = 1;
         AppendNumbered(8192 + 4096);
-        frame->m_TriggerSearchIndex = 8192;
+        RecordsOf(*frame).m_TriggerSearchIndex = 8192;
         boxes.Clear();
         log.Clear();
         boxes.QueueAnswer(c.answer);
@@ -254,43 +255,44 @@ TEST_F(TriggerTest, ConfirmationShowsTheWeightedBlockAndCountsOnlyAcceptedTrigge
         EXPECT_EQ(box.caption, "quorvex");
         EXPECT_EQ(box.icon, platform::MessageBoxIcon::Question);
         EXPECT_EQ(box.buttons, platform::MessageBoxButtons::YesNoCancel);
-        EXPECT_EQ(frame->m_Run.m_TriggerCount, c.accepted ? 1 : 0);
-        EXPECT_EQ(frame->m_Run.m_bTriggerDetected, c.answer == MessageBoxAnswer::No ? 0 : 1);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_TriggerCount, c.accepted ? 1 : 0);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bTriggerDetected, c.answer == MessageBoxAnswer::No ? 0 : 1);
         // Whatever the answer, the search goes on from the newest frame.
-        EXPECT_EQ(frame->m_TriggerSearchIndex, Input().GetWriteIndex());
+        EXPECT_EQ(RecordsOf(*frame).m_TriggerSearchIndex, Input().GetWriteIndex());
         // The view showed the block under the channel's window shape.
         EXPECT_EQ(log.Starting("OpenTimeSeriesView").size(), 1u);
         // ... zoomed out to the whole block.
-        ASSERT_NE(frame->m_Views.m_pSeriesPlot, nullptr);
-        EXPECT_EQ(frame->m_Views.m_pSeriesPlot->FirstVisible(), 0u);
-        EXPECT_EQ(frame->m_Views.m_pSeriesPlot->LastVisible(), frame->m_Views.m_pSeriesPlot->GetLastIndex());
+        ASSERT_NE(RecordsOf(*frame).m_Views.m_pSeriesPlot, nullptr);
+        EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSeriesPlot->FirstVisible(), 0u);
+        EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSeriesPlot->LastVisible(),
+                  RecordsOf(*frame).m_Views.m_pSeriesPlot->GetLastIndex());
         for (uint32_t i = 0; i < 1024; i += 37) {
             const double raw = 8192 + i;
             const double shape = c.window == kWindowUniform ? 1.0 : 0.5 - 0.5 * std::cos(2 * M_PI * i / 1023.0);
             EXPECT_NEAR(Left().ReadSample(i, false), std::trunc(raw * shape), 1.0) << i;
         }
         // Cancel stops the input.
-        EXPECT_EQ(frame->m_Run.m_bRunning, c.answer == MessageBoxAnswer::Cancel ? 0 : 1);
+        EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, c.answer == MessageBoxAnswer::Cancel ? 0 : 1);
         EXPECT_EQ(Logged("in0.Close"), c.answer == MessageBoxAnswer::Cancel);
     }
     frame->CloseTimeSeriesView();  // the frame made it, so the frame deletes it
-    frame->m_Run.m_bRunning = 0;
+    RecordsOf(*frame).m_Run.m_bRunning = 0;
 }
 
 TEST_F(TriggerTest, ConfirmationShowsBothChannelsWhenTheViewShowedOnlyTheOther) {
     TSeriesPlot series;
-    frame->m_Views.m_pSeriesPlot = &series;
-    frame->m_SeriesOpts.PlotChannel = 0;
-    frame->m_Trigger.Channel = kTriggerChannelRight;
-    frame->m_Trigger.bPromptUserToAccept = 1;
+    RecordsOf(*frame).m_Views.m_pSeriesPlot = &series;
+    RecordsOf(*frame).m_SeriesOpts.PlotChannel = 0;
+    RecordsOf(*frame).m_Trigger.Channel = kTriggerChannelRight;
+    RecordsOf(*frame).m_Trigger.bPromptUserToAccept = 1;
     TWaveFormat format;
     format.Set(48000, 2, 2, false);
     Prepare(format);
     AppendNumbered(8192 + 4096);
-    frame->m_TriggerSearchIndex = 8192;
+    RecordsOf(*frame).m_TriggerSearchIndex = 8192;
     boxes.QueueAnswer(MessageBoxAnswer::Yes);
     EXPECT_TRUE(frame->CheckTrigger());
-    EXPECT_EQ(frame->m_SeriesOpts.PlotChannel, 2);
+    EXPECT_EQ(RecordsOf(*frame).m_SeriesOpts.PlotChannel, 2);
     EXPECT_FALSE(Logged("OpenTimeSeriesView"));
     EXPECT_EQ(Raw(Right(), 1024), Numbers(8192, 1024, 32768));
 }
@@ -301,7 +303,7 @@ class RingWrapTriggerTest : public TriggerTest {
 protected:
     void SetUp() override {
         TriggerTest::SetUp();
-        frame->m_Trigger.Channel = kTriggerChannelRight;
+        RecordsOf(*frame).m_Trigger.Channel = kTriggerChannelRight;
         TWaveFormat format;
         format.Set(48000, 2, 3, false);
         Prepare(format);
@@ -340,35 +342,35 @@ TEST_F(RingWrapTriggerTest, BlocksNearTheRingsEndsHoldTheFramesAroundTheirTrigge
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        frame->m_Trigger.DelayType = c.delayType;
-        frame->m_Trigger.DelayUnits = c.delayUnits;
-        frame->m_Trigger.DelayMsec = c.delay;
-        frame->m_Trigger.DelayPctFFT = c.delay;
+        RecordsOf(*frame).m_Trigger.DelayType = c.delayType;
+        RecordsOf(*frame).m_Trigger.DelayUnits = c.delayUnits;
+        RecordsOf(*frame).m_Trigger.DelayMsec = c.delay;
+        RecordsOf(*frame).m_Trigger.DelayPctFFT = c.delay;
         Prepare(Ring().GetFormat());
         AppendUpTo(uint64_t(c.pulse + c.offset + 1024 + 2 * kChunk), uint64_t(c.pulse));
-        frame->m_TriggerSearchIndex = int32_t((c.pulse / kChunk * kChunk) % size);
+        RecordsOf(*frame).m_TriggerSearchIndex = int32_t((c.pulse / kChunk * kChunk) % size);
         ASSERT_EQ(frame->CheckTrigger(), c.taken);
         if (!c.taken) {
-            EXPECT_EQ(frame->m_Run.m_bTriggerDetected, 0);
-            EXPECT_EQ(frame->m_Run.m_bPostTriggerFilling, 0);
+            EXPECT_EQ(RecordsOf(*frame).m_Run.m_bTriggerDetected, 0);
+            EXPECT_EQ(RecordsOf(*frame).m_Run.m_bPostTriggerFilling, 0);
             continue;
         }
-        EXPECT_EQ(frame->m_TriggerBlockStart, ((c.pulse + c.offset) % size + size) % size);
+        EXPECT_EQ(RecordsOf(*frame).m_TriggerBlockStart, ((c.pulse + c.offset) % size + size) % size);
         ASSERT_TRUE(frame->ReadInputBlock(true));
         EXPECT_EQ(Raw(Left(), 1024), Numbers(c.pulse + c.offset, 1024, 8388608));
     }
 }
 
 TEST_F(TriggerTest, DelayedChannelIsReadOlderByItsDelay) {
-    frame->m_FftSettings.DelayTimeMsec = 1.0f;
+    RecordsOf(*frame).m_FftSettings.DelayTimeMsec = 1.0f;
     TWaveFormat format;
     format.Set(48000, 2, 2, false);
     for (const uint16_t delayed : {0, 1}) {
         SCOPED_TRACE(delayed);
-        frame->m_FftSettings.DelayChannel = delayed;
-        frame->m_Trigger.Enable = 0;
+        RecordsOf(*frame).m_FftSettings.DelayChannel = delayed;
+        RecordsOf(*frame).m_Trigger.Enable = 0;
         Prepare(format);
-        ASSERT_EQ(frame->m_FftSettings.DelaySamples, 48);
+        ASSERT_EQ(RecordsOf(*frame).m_FftSettings.DelaySamples, 48);
         // One frame short of the block and its delay: no block.
         AppendNumbered(1024 + 48 - 1);
         EXPECT_FALSE(frame->ReadInputBlock(false));
@@ -384,12 +386,12 @@ TEST_F(TriggerTest, DelayedChannelIsReadOlderByItsDelay) {
 // A trigger is taken only once everything its block read needs has arrived, so the block of
 // every trigger taken can be read, whatever the channel delay.
 TEST_F(TriggerTest, TriggeredBlockWithAChannelDelayIsReadWheneverItsTriggerIsTaken) {
-    frame->m_FftSettings.DelayTimeMsec = 1.0f;
+    RecordsOf(*frame).m_FftSettings.DelayTimeMsec = 1.0f;
     TWaveFormat format;
     format.Set(48000, 2, 2, false);
     Prepare(format);
     AppendNumbered(8192 + kChunk);
-    frame->m_TriggerSearchIndex = 8192;
+    RecordsOf(*frame).m_TriggerSearchIndex = 8192;
     bool taken = false;
     for (int i = 0; i < 8 && !taken; ++i) {
         taken = frame->CheckTrigger();
@@ -404,9 +406,9 @@ TEST_F(TriggerTest, TriggeredBlockWithAChannelDelayIsReadWheneverItsTriggerIsTak
 // A block decimated through its filter is read with the filter's look-ahead, so that its last
 // outputs are filtered from input like the others.
 TEST_F(TriggerTest, DecimatedBlockIsFilteredToItsLastSample) {
-    frame->m_Trigger.Enable = 0;
-    frame->m_FftSettings.DecimationRatio = 2;
-    frame->m_FftSettings.ApplyLowPassFilter = 1;
+    RecordsOf(*frame).m_Trigger.Enable = 0;
+    RecordsOf(*frame).m_FftSettings.DecimationRatio = 2;
+    RecordsOf(*frame).m_FftSettings.ApplyLowPassFilter = 1;
     PrepareMono16();
     AppendLevel(16384, 10000.0);
     ASSERT_TRUE(frame->ReadInputBlock(false));

@@ -13,6 +13,7 @@
 #include "app/TestFiles.h"
 #include "app/TwoToneWave.h"
 #include "app/WaveCommandFixture.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/TestTempDir.h"
 
 class TwoToneFixture : public WaveCommandFixture {
@@ -31,7 +32,7 @@ protected:
         WaveCommandFixture::SetUp();
         ASSERT_TRUE(written) << "Python could not write " << path;
 
-        FftSettings& fft = frame->m_FftSettings;
+        FftSettings& fft = RecordsOf(*frame).m_FftSettings;
         fft.FFTsize = 8192;
         fft.OverlapPercent = 50;
         fft.DecimationRatio = 1;
@@ -40,22 +41,22 @@ protected:
         fft.DelaySamples = 0;
         fft.DelayTimeMsec = 0.0f;
         for (int c = 0; c < 2; ++c) {
-            frame->m_Scaling[c].AmpScaleType = kAmpScaleDb;
-            frame->m_Scaling[c].FreqScaleType = kFreqScaleLinear;
-            frame->m_Scaling[c].StandardWeighting = 0;
-            frame->m_Calibration[c].IsEnabled = 0;
+            RecordsOf(*frame).m_Scaling[c].AmpScaleType = kAmpScaleDb;
+            RecordsOf(*frame).m_Scaling[c].FreqScaleType = kFreqScaleLinear;
+            RecordsOf(*frame).m_Scaling[c].StandardWeighting = 0;
+            RecordsOf(*frame).m_Calibration[c].IsEnabled = 0;
         }
-        frame->m_SeriesOpts.AmpScaleType = 0;
-        frame->m_RunControl.Mode = kRunForFftBlocks;
-        frame->m_RunControl.LimitFFT = 1;
+        RecordsOf(*frame).m_SeriesOpts.AmpScaleType = 0;
+        RecordsOf(*frame).m_RunControl.Mode = kRunForFftBlocks;
+        RecordsOf(*frame).m_RunControl.LimitFFT = 1;
     }
 
     // The file opened for Post Process with `mode` as the channel processing, and the run started.
     void StartRun(uint16_t mode = 2) {
-        frame->m_FileIo.WaveFileMode = kWaveFileInRam;
-        SetFixedText(frame->m_OpenFileName, path);
+        RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileInRam;
+        SetFixedText(RecordsOf(*frame).m_OpenFileName, path);
         ASSERT_TRUE(frame->OpenWaveFileForPostProcessing());
-        frame->m_FftSettings.ChannelProcessing = mode;
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = mode;
         frame->SetupProcessingChain();
         frame->OnRun();
     }
@@ -70,7 +71,7 @@ protected:
     void AnalyseOneBlock(uint16_t mode = 2) {
         StartRun(mode);
         FinishRun();
-        ASSERT_EQ(frame->m_Run.m_BlocksAnalysed, 1);
+        ASSERT_EQ(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 1);
     }
 
     static inline std::unique_ptr<testing_support::TestTempDir> suiteDir;

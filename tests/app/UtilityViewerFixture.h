@@ -5,6 +5,7 @@
 
 #include "app/RecordingFrame.h"
 #include "platform/ui/FrameWindow.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TWaveFile.h"
 
 class UtilityViewerFixture : public RecordingFrameFixture {
@@ -18,7 +19,7 @@ protected:
     }
     void TearDown() override {
         frame->OnCloseAllUtilities();
-        frame->m_pWaveFile = nullptr;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
         delete wave;
         RecordingFrameFixture::TearDown();
     }

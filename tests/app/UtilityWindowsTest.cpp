@@ -16,6 +16,7 @@
 #include "audio/CSigGen.h"
 #include "automation/TMacro.h"
 #include "platform/ui/PlotWindow.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "utilities/CAlertsView.h"
 #include "utilities/CAnalysisView.h"
@@ -57,24 +58,28 @@ private:
 
 const std::vector<UtilityWindow>& EveryWindow() {
     static const std::vector<UtilityWindow> windows = {
-        {"generator", 57811, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pSigGen; }},
-        {"peak frequency", 57813, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[0]; }},
-        {"peak amplitude", 57814, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[1]; }},
-        {"total power", 57815, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[2]; }},
-        {"THD", 57816, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[3]; }},
-        {"THD+N", 57817, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[4]; }},
-        {"IMD", 57819, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[5]; }},
-        {"SNR", 57820, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[6]; }},
-        {"SINAD", 57821, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[7]; }},
-        {"Leq", 57855, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pLeqView; }},
-        {"THD vs frequency", 57818, [](CMainFrame& f) -> QObject* { return SubWindow(f.m_Utilities.m_pThdFreq); }},
-        {"reverb", 57823, [](CMainFrame& f) -> QObject* { return SubWindow(f.m_Utilities.m_pReverb); }},
-        {"noise figure", 57899, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pNoiseFigureView; }},
-        {"delay finder", 57822, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pDelayFinder; }},
-        {"phase scope", 57904, [](CMainFrame& f) -> QObject* { return SubWindow(f.m_Utilities.m_pPhaseScope); }},
-        {"cSEL", 57925, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pCselView; }},
-        {"alerts", 57928, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAlertsView; }},
-        {"macro", 57879, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pMacro; }},
+        {"generator", 57811, [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pSigGen; }},
+        {"peak frequency", 57813,
+         [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pAnalysisView[0]; }},
+        {"peak amplitude", 57814,
+         [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pAnalysisView[1]; }},
+        {"total power", 57815, [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pAnalysisView[2]; }},
+        {"THD", 57816, [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pAnalysisView[3]; }},
+        {"THD+N", 57817, [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pAnalysisView[4]; }},
+        {"IMD", 57819, [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pAnalysisView[5]; }},
+        {"SNR", 57820, [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pAnalysisView[6]; }},
+        {"SINAD", 57821, [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pAnalysisView[7]; }},
+        {"Leq", 57855, [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pLeqView; }},
+        {"THD vs frequency", 57818,
+         [](CMainFrame& f) -> QObject* { return SubWindow(RecordsOf(f).m_Utilities.m_pThdFreq); }},
+        {"reverb", 57823, [](CMainFrame& f) -> QObject* { return SubWindow(RecordsOf(f).m_Utilities.m_pReverb); }},
+        {"noise figure", 57899, [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pNoiseFigureView; }},
+        {"delay finder", 57822, [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pDelayFinder; }},
+        {"phase scope", 57904,
+         [](CMainFrame& f) -> QObject* { return SubWindow(RecordsOf(f).m_Utilities.m_pPhaseScope); }},
+        {"cSEL", 57925, [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pCselView; }},
+        {"alerts", 57928, [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pAlertsView; }},
+        {"macro", 57879, [](CMainFrame& f) -> QObject* { return RecordsOf(f).m_Utilities.m_pMacro; }},
     };
     return windows;
 }
@@ -84,11 +89,11 @@ protected:
     void SetUp() override {
         UtilityViewerFixture::SetUp();
         previousBoxes = platform::SetMessageBoxPresenter(&boxes);
-        frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
         frame->ApplySettings();
     }
     void TearDown() override {
-        if (frame->m_Utilities.m_pMacro) frame->m_Utilities.m_pMacro->m_bRunning = 0;
+        if (RecordsOf(*frame).m_Utilities.m_pMacro) RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning = 0;
         UtilityViewerFixture::TearDown();
         platform::SetMessageBoxPresenter(previousBoxes);
     }
@@ -99,7 +104,7 @@ protected:
             frame->OnCommand(w.command);
             if (!w.object(*frame)) missing.push_back(w.name);
         }
-        if (frame->m_Utilities.m_pSigGen) frame->m_Utilities.m_pSigGen->WaitForBuild();
+        if (RecordsOf(*frame).m_Utilities.m_pSigGen) RecordsOf(*frame).m_Utilities.m_pSigGen->WaitForBuild();
         QApplication::processEvents();
         return missing;
     }
@@ -152,14 +157,14 @@ TEST_F(UtilityWindowsTest, FeedAndRefreshKeepEveryWindowOpenAndCloseAllTakesThem
 
 TEST_F(UtilityWindowsTest, CloseAllKeepsAMacroProcessorThatRunsAMacro) {
     ASSERT_EQ(OpenEveryWindow(), std::vector<std::string>{});
-    frame->m_Utilities.m_pMacro->m_bRunning = 1;
+    RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning = 1;
     frame->OnCloseAllUtilities();
     EXPECT_EQ(OpenNames(), std::vector<std::string>{"macro"});
 }
 
 TEST_F(UtilityWindowsTest, ARefreshInMonoClosesTheDelayFinderAndThePhaseScope) {
     ASSERT_EQ(OpenEveryWindow(), std::vector<std::string>{});
-    frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 2, false);
     frame->RefreshUtilityWindows();
     QApplication::processEvents();
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{

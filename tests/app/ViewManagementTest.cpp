@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar2.h"
 #include "app/FrameFixture.h"
@@ -39,6 +38,7 @@
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "support/TestPalette.h"
 #include "utilities/TDelayFinder.h"
@@ -112,7 +112,7 @@ protected:
         QApplication::processEvents();
     }
     void InstallStandIns(bool spectrumToo) {
-        PlotViewFactories& f = frame->m_ViewFactories;
+        PlotViewFactories& f = RecordsOf(*frame).m_ViewFactories;
         f.timeSeries = [this](FrameActions&) { return new RecordedSeries("TimeSeries", refreshes); };
         f.phase = [this](FrameActions&, int c) { return new RecordedView<TPhasePlot>("Phase" + Suffix(c), refreshes); };
         f.spectrogram = [this](FrameActions&, int c) {
@@ -129,7 +129,7 @@ protected:
     // Independent channels or not, a stereo or mono input, a channel-processing mode, and the
     // chain built for them.
     void Channels(bool independent, unsigned channels, uint16_t processing) {
-        FftSettings& fft = frame->m_FftSettings;
+        FftSettings& fft = RecordsOf(*frame).m_FftSettings;
         fft.IndependentScalingAndCalibration = independent;
         fft.Format.Set(48000, channels, 2, false);
         fft.ChannelProcessing = processing;
@@ -139,7 +139,7 @@ protected:
         return view && view->Window() ? view->Window()->SubWindow() : nullptr;
     }
     std::string PlacementText(WindowSlot slot, int channel) const {
-        return std::string(FixedText(frame->m_WindowPlacements[PlacementIndex(slot, channel)].Text));
+        return std::string(FixedText(RecordsOf(*frame).m_WindowPlacements[PlacementIndex(slot, channel)].Text));
     }
     bool Checked(int command) const { return frame->MainWindow()->IsMenuItemChecked(command); }
     static std::string CapturedDebugLines(const std::function<void()>& run) {
@@ -181,16 +181,16 @@ TEST_F(ViewManagementTest, TheSpectrumCommandOpensTheViewsTheChannelSettingsAllo
         frame->OnCommand(kCmdViewSpectrum);
         platform::WindowPlacement placed[2];
         for (int ch = 0; ch < 2; ++ch) {
-            TSpectraPlot* view = frame->m_Views.m_pSpectraPlot[ch];
+            TSpectraPlot* view = RecordsOf(*frame).m_Views.m_pSpectraPlot[ch];
             ASSERT_EQ(view != nullptr, c.titles[ch] != nullptr) << ch;
             if (!view) continue;
             ASSERT_NE(Sub(view), nullptr);
             EXPECT_EQ(Sub(view)->windowTitle().toStdString(), c.titles[ch]);
             EXPECT_EQ(view->PaneCount(), c.paneCount);
-            EXPECT_EQ(view->Binding().options, &frame->m_SpectrumOpts[ch]);
-            EXPECT_EQ(view->Binding().scaling, &frame->m_Scaling[ch]);
-            EXPECT_EQ(view->Binding().markers, &frame->m_Markers[ch]);
-            EXPECT_EQ(view->Binding().fft, &frame->m_FftSettings);
+            EXPECT_EQ(view->Binding().options, &RecordsOf(*frame).m_SpectrumOpts[ch]);
+            EXPECT_EQ(view->Binding().scaling, &RecordsOf(*frame).m_Scaling[ch]);
+            EXPECT_EQ(view->Binding().markers, &RecordsOf(*frame).m_Markers[ch]);
+            EXPECT_EQ(view->Binding().fft, &RecordsOf(*frame).m_FftSettings);
             EXPECT_EQ(view->Binding().spectrum, frame->GetViewSpectralData(ch));
             EXPECT_EQ(view->Binding().secondSpectrum, frame->GetViewSecondarySpectralData(ch));
             EXPECT_EQ(view->Channel(), ch);
@@ -203,13 +203,13 @@ TEST_F(ViewManagementTest, TheSpectrumCommandOpensTheViewsTheChannelSettingsAllo
             placed[ch] = frame->SlotPlacedWindow(kSlotSpectrum, ch)->GetPlacement();
         }
         EXPECT_TRUE(Checked(kCmdViewSpectrum));
-        EXPECT_TRUE(frame->m_pToolbar2->Button(302)->IsLatched());
+        EXPECT_TRUE(RecordsOf(*frame).m_pToolbar2->Button(302)->IsLatched());
 
         frame->OnCommand(kCmdViewSpectrum);
-        EXPECT_EQ(frame->m_Views.m_pSpectraPlot[0], nullptr);
-        EXPECT_EQ(frame->m_Views.m_pSpectraPlot[1], nullptr);
+        EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
+        EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSpectraPlot[1], nullptr);
         EXPECT_FALSE(Checked(kCmdViewSpectrum));
-        EXPECT_FALSE(frame->m_pToolbar2->Button(302)->IsLatched());
+        EXPECT_FALSE(RecordsOf(*frame).m_pToolbar2->Button(302)->IsLatched());
         for (int ch = 0; ch < 2; ++ch) {
             if (!c.titles[ch]) continue;
             EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotSpectrum, ch)) << ch;
@@ -228,38 +228,38 @@ TEST_F(ViewManagementTest, AConfigurationMarkingBothOpenReopensBothAtTheirPlaces
              "[Placement]\nSpectrum=0, 1, {-1,-1}, {-1,-1}, {15,25,715,425}\n"
              "Spectrum2=0, 1, {-1,-1}, {-1,-1}, {45,55,845,505}\n");
     frame->LoadConfiguration(config);
-    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
-    ASSERT_NE(frame->m_Views.m_pSpectraPlot[1], nullptr);
-    EXPECT_EQ(Sub(frame->m_Views.m_pSpectraPlot[0])->geometry(),
-              AtLeastItsMinimum(Sub(frame->m_Views.m_pSpectraPlot[0]), QRect(15, 25, 700, 400)));
-    EXPECT_EQ(Sub(frame->m_Views.m_pSpectraPlot[1])->geometry(),
-              AtLeastItsMinimum(Sub(frame->m_Views.m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[1], nullptr);
+    EXPECT_EQ(Sub(RecordsOf(*frame).m_Views.m_pSpectraPlot[0])->geometry(),
+              AtLeastItsMinimum(Sub(RecordsOf(*frame).m_Views.m_pSpectraPlot[0]), QRect(15, 25, 700, 400)));
+    EXPECT_EQ(Sub(RecordsOf(*frame).m_Views.m_pSpectraPlot[1])->geometry(),
+              AtLeastItsMinimum(Sub(RecordsOf(*frame).m_Views.m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
 
     // The program closed with both open: the next start reopens both at their places.
     frame->OnClose();
     frame.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Start();
-    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
-    ASSERT_NE(frame->m_Views.m_pSpectraPlot[1], nullptr);
-    EXPECT_EQ(Sub(frame->m_Views.m_pSpectraPlot[1])->geometry(),
-              AtLeastItsMinimum(Sub(frame->m_Views.m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[1], nullptr);
+    EXPECT_EQ(Sub(RecordsOf(*frame).m_Views.m_pSpectraPlot[1])->geometry(),
+              AtLeastItsMinimum(Sub(RecordsOf(*frame).m_Views.m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
 
     frame->OnCommand(kCmdViewSpectrum);
     frame->OnCommand(kCmdViewSpectrum);
-    EXPECT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
-    EXPECT_EQ(frame->m_Views.m_pSpectraPlot[1], nullptr);
+    EXPECT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSpectraPlot[1], nullptr);
 }
 
 TEST_F(ViewManagementTest, TheCloseBoxClosesTheViewAndItComesBackWhereItWasAlsoAfterARestart) {
-    TSpectraPlot* view = frame->m_Views.m_pSpectraPlot[0];
+    TSpectraPlot* view = RecordsOf(*frame).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr) << "the first start opens the left spectrum view";
     EXPECT_TRUE(Checked(kCmdViewSpectrum));
     QPointer<QMdiSubWindow> sub = Sub(view);
     sub->setGeometry(30, 40, 800, 420);  // above the smallest size the view allows
     const std::string lines = CapturedDebugLines([&] { EXPECT_FALSE(sub->close()); });
     EXPECT_NE(lines.find("Closing View\n"), std::string::npos);
-    EXPECT_EQ(frame->m_Views.m_pSpectraPlot[0], nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
     EXPECT_FALSE(Checked(kCmdViewSpectrum));
     EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotSpectrum, 0));
     EXPECT_EQ(PlacementText(kSlotSpectrum, 0), "0, 1, {-1,-1}, {-1,-1}, {30,40,830,460}");
@@ -272,13 +272,13 @@ TEST_F(ViewManagementTest, TheCloseBoxClosesTheViewAndItComesBackWhereItWasAlsoA
     // View > Spectrum opens it where it was; maximised it comes back maximised, and its normal
     // place stays where it was.
     frame->OnCommand(kCmdViewSpectrum);
-    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
-    EXPECT_EQ(Sub(frame->m_Views.m_pSpectraPlot[0])->geometry(),
-              AtLeastItsMinimum(Sub(frame->m_Views.m_pSpectraPlot[0]), QRect(30, 40, 800, 420)));
-    Sub(frame->m_Views.m_pSpectraPlot[0])->showMaximized();
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
+    EXPECT_EQ(Sub(RecordsOf(*frame).m_Views.m_pSpectraPlot[0])->geometry(),
+              AtLeastItsMinimum(Sub(RecordsOf(*frame).m_Views.m_pSpectraPlot[0]), QRect(30, 40, 800, 420)));
+    Sub(RecordsOf(*frame).m_Views.m_pSpectraPlot[0])->showMaximized();
     frame->OnCommand(kCmdViewSpectrum);
     frame->OnCommand(kCmdViewSpectrum);
-    QMdiSubWindow* again = Sub(frame->m_Views.m_pSpectraPlot[0]);
+    QMdiSubWindow* again = Sub(RecordsOf(*frame).m_Views.m_pSpectraPlot[0]);
     EXPECT_TRUE(again->isMaximized());
     again->showNormal();
     EXPECT_EQ(again->geometry(), AtLeastItsMinimum(again, QRect(30, 40, 800, 420)));
@@ -289,9 +289,9 @@ TEST_F(ViewManagementTest, TheCloseBoxClosesTheViewAndItComesBackWhereItWasAlsoA
     frame.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Start();
-    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
-    EXPECT_EQ(Sub(frame->m_Views.m_pSpectraPlot[0])->geometry(),
-              AtLeastItsMinimum(Sub(frame->m_Views.m_pSpectraPlot[0]), QRect(60, 70, 640, 360)));
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
+    EXPECT_EQ(Sub(RecordsOf(*frame).m_Views.m_pSpectraPlot[0])->geometry(),
+              AtLeastItsMinimum(Sub(RecordsOf(*frame).m_Views.m_pSpectraPlot[0]), QRect(60, 70, 640, 360)));
 }
 
 TEST_F(ViewManagementTest, TheTitleNamesTheWaveOutsideRealTimeWhenItsPathIsShortEnough) {
@@ -299,7 +299,7 @@ TEST_F(ViewManagementTest, TheTitleNamesTheWaveOutsideRealTimeWhenItsPathIsShort
     std::filesystem::create_directories(temp);
     TWaveFormat format;
     format.Set(48000, 1, 2, false);
-    frame->m_pWaveFile = new TWaveFile(100, format, temp);
+    RecordsOf(*frame).m_pWaveFile = new TWaveFile(100, format, temp);
     const std::string path229 = "/" + std::string(224, 'w') + ".wav";
     const std::string path230 = "/" + std::string(225, 'w') + ".wav";
     ASSERT_EQ(path229.size(), 229u);
@@ -318,14 +318,14 @@ TEST_F(ViewManagementTest, TheTitleNamesTheWaveOutsideRealTimeWhenItsPathIsShort
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        frame->m_OperatingMode = c.mode;
-        frame->m_pWaveFile->m_bUnnamed = c.unnamed;
-        frame->m_pWaveFile->m_FileName = c.path;
+        RecordsOf(*frame).m_OperatingMode = c.mode;
+        RecordsOf(*frame).m_pWaveFile->m_bUnnamed = c.unnamed;
+        RecordsOf(*frame).m_pWaveFile->m_FileName = c.path;
         frame->UpdateTitle();
         EXPECT_EQ(frame->MainWindow()->windowTitle().toStdString(), c.title);
     }
-    delete frame->m_pWaveFile;
-    frame->m_pWaveFile = nullptr;
+    delete RecordsOf(*frame).m_pWaveFile;
+    RecordsOf(*frame).m_pWaveFile = nullptr;
     frame->UpdateTitle();
     EXPECT_EQ(frame->MainWindow()->windowTitle().toStdString(), "Quorvia-KV Tesmara");
 }
@@ -339,29 +339,29 @@ TEST_F(ViewManagementTest, EveryViewRefreshesInTheFramesOrderAndAQuefrencyViewTu
         EXPECT_TRUE(Checked(command)) << command;
     }
     // The copies and pointers of the other kinds.
-    const TPhasePlot* phase = frame->m_Views.m_pPhasePlot[1];
+    const TPhasePlot* phase = RecordsOf(*frame).m_Views.m_pPhasePlot[1];
     ASSERT_NE(phase, nullptr);
-    EXPECT_EQ(phase->Binding().settings, &frame->m_PhaseOpts[1]);
-    EXPECT_EQ(phase->Binding().markers, &frame->m_Markers[1]);
-    EXPECT_EQ(phase->Binding().fft.FFTsize, frame->m_FftSettings.FFTsize);
-    EXPECT_EQ(phase->Binding().spectrum, frame->m_Chain.Spectrum(1));
+    EXPECT_EQ(phase->Binding().settings, &RecordsOf(*frame).m_PhaseOpts[1]);
+    EXPECT_EQ(phase->Binding().markers, &RecordsOf(*frame).m_Markers[1]);
+    EXPECT_EQ(phase->Binding().fft.FFTsize, RecordsOf(*frame).m_FftSettings.FFTsize);
+    EXPECT_EQ(phase->Binding().spectrum, RecordsOf(*frame).m_Chain.Spectrum(1));
     EXPECT_EQ(Sub(phase)->windowTitle(), "Phase - Right");
-    EXPECT_EQ(frame->m_Views.m_pSurfacePlot[0]->Binding().settings, &frame->m_SurfaceOpts[0]);
-    EXPECT_EQ(frame->m_Views.m_pSpectrogram[0]->Binding().settings, &frame->m_SpectrogramOpts[0]);
-    EXPECT_EQ(frame->m_Views.m_pSeriesPlot->Binding().settings, &frame->m_SeriesOpts);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSurfacePlot[0]->Binding().settings, &RecordsOf(*frame).m_SurfaceOpts[0]);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSpectrogram[0]->Binding().settings, &RecordsOf(*frame).m_SpectrogramOpts[0]);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSeriesPlot->Binding().settings, &RecordsOf(*frame).m_SeriesOpts);
     // No wave is open: the view shows the live blocks, whose readout is in milliseconds.
-    EXPECT_EQ(frame->m_Views.m_pSeriesPlot->ReadoutFormats().xUnit, " msec");
-    EXPECT_EQ(frame->m_Views.m_pSeriesPlot->Margins().left, 72);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSeriesPlot->ReadoutFormats().xUnit, " msec");
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSeriesPlot->Margins().left, 72);
     // The spectrogram's readout formats follow its time axis: along x by default, so time in x.
-    EXPECT_EQ(frame->m_SpectrogramOpts[1].Direction, 0);
-    EXPECT_EQ(frame->m_Views.m_pSpectrogram[1]->ReadoutFormats().xFormat, 201);
-    EXPECT_EQ(frame->m_Views.m_pSpectrogram[1]->ReadoutFormats().yFormat, 2);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrogramOpts[1].Direction, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSpectrogram[1]->ReadoutFormats().xFormat, 201);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSpectrogram[1]->ReadoutFormats().yFormat, 2);
 
-    TSpectraPlot* right = frame->m_Views.m_pSpectraPlot[1];
+    TSpectraPlot* right = RecordsOf(*frame).m_Views.m_pSpectraPlot[1];
     right->SetQuefrencyMode(true);
     EXPECT_EQ(right->ReadoutFormats().xUnit, " msec");
-    for (int c = 0; c < 2; ++c) std::memset(frame->m_Chain.Block(c)->GetSamplePointer(0), 0x55, 2);
-    for (int c = 0; c < 2; ++c) frame->m_Chain.Spectrum(c)->m_AverageCount = 7;
+    for (int c = 0; c < 2; ++c) std::memset(RecordsOf(*frame).m_Chain.Block(c)->GetSamplePointer(0), 0x55, 2);
+    for (int c = 0; c < 2; ++c) RecordsOf(*frame).m_Chain.Spectrum(c)->m_AverageCount = 7;
     refreshes.clear();
 
     frame->ResetAndRefreshViews();
@@ -370,12 +370,12 @@ TEST_F(ViewManagementTest, EveryViewRefreshesInTheFramesOrderAndAQuefrencyViewTu
                                 "Spectrogram 1 refresh", "Surface 1 refresh"}));
     EXPECT_EQ(right->IsQuefrencyMode(), 0);
     EXPECT_EQ(right->ReadoutFormats().xUnit, " Hz");
-    for (TSampleBlock* block : frame->m_Chain.Blocks()) {
+    for (TSampleBlock* block : RecordsOf(*frame).m_Chain.Blocks()) {
         int16_t sample = 1;
         std::memcpy(&sample, block->GetSamplePointer(0), 2);
         EXPECT_EQ(sample, 0);
     }
-    for (TSpectralData* s : frame->m_Chain.Spectra()) {
+    for (TSpectralData* s : RecordsOf(*frame).m_Chain.Spectra()) {
         EXPECT_EQ(s->m_AverageCount, 0);
         EXPECT_FLOAT_EQ(s->m_TotalPowerPeak, -999.0f);
     }
@@ -384,7 +384,7 @@ TEST_F(ViewManagementTest, EveryViewRefreshesInTheFramesOrderAndAQuefrencyViewTu
     frame->OnCommand(kCmdCloseAllPlots);
     EXPECT_TRUE(frame->OpenPlotViews().empty());
     for (int command = kCmdViewTimeSeries; command <= kCmdViewSurface; ++command) EXPECT_FALSE(Checked(command));
-    for (int id = 301; id <= 305; ++id) EXPECT_FALSE(frame->m_pToolbar2->Button(id)->IsLatched()) << id;
+    for (int id = 301; id <= 305; ++id) EXPECT_FALSE(RecordsOf(*frame).m_pToolbar2->Button(id)->IsLatched()) << id;
 }
 
 TEST_F(ViewManagementTest, TheTimeSeriesViewOpenedOnAWaveShowsAllOfIt) {
@@ -392,24 +392,24 @@ TEST_F(ViewManagementTest, TheTimeSeriesViewOpenedOnAWaveShowsAllOfIt) {
     std::filesystem::create_directories(temp);
     TWaveFormat format;
     format.Set(48000, 1, 2, false);
-    frame->m_pWaveFile = new TWaveFile(480, format, temp);
-    frame->m_pWaveFile->m_Length = 480;
-    frame->m_SeriesOpts.SourceKind = 1;
+    RecordsOf(*frame).m_pWaveFile = new TWaveFile(480, format, temp);
+    RecordsOf(*frame).m_pWaveFile->m_Length = 480;
+    RecordsOf(*frame).m_SeriesOpts.SourceKind = 1;
     frame->OnCommand(kCmdViewTimeSeries);
-    auto* series = static_cast<RecordedSeries*>(frame->m_Views.m_pSeriesPlot);
+    auto* series = static_cast<RecordedSeries*>(RecordsOf(*frame).m_Views.m_pSeriesPlot);
     ASSERT_NE(series, nullptr);
-    EXPECT_EQ(series->Binding().wave, frame->m_pWaveFile);
-    EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 0);
+    EXPECT_EQ(series->Binding().wave, RecordsOf(*frame).m_pWaveFile);
+    EXPECT_EQ(RecordsOf(*frame).m_SeriesOpts.SourceKind, 0);
     EXPECT_EQ(series->span, (std::pair<float, float>{0.0f, 999999.875f}));
     EXPECT_EQ(Sub(series)->windowTitle(), "Time Series");
     frame->OnCommand(kCmdViewTimeSeries);
-    EXPECT_EQ(frame->m_Views.m_pSeriesPlot, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSeriesPlot, nullptr);
     EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotTimeSeries, 0));
 }
 
 TEST_F(ViewManagementTest, LogosHideInEveryOpenViewAndComeBack) {
     frame->OnCommand(kCmdViewTimeSeries);
-    TSpectraPlot* spectrum = frame->m_Views.m_pSpectraPlot[0];
+    TSpectraPlot* spectrum = RecordsOf(*frame).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(spectrum, nullptr);
     // On top, where nothing covers its logo.
     frame->MainWindow()->MdiArea()->setActiveSubWindow(Sub(spectrum));
@@ -425,7 +425,7 @@ TEST_F(ViewManagementTest, LogosHideInEveryOpenViewAndComeBack) {
     EXPECT_EQ(frame->OpenPlotViews().size(), 2u);
     // Without the logo the view's own pane shows there: its background and grid lines.
     const QImage withoutLogo = logoArea();
-    const SpectrumPlotSettings& o = frame->m_SpectrumOpts[0];
+    const SpectrumPlotSettings& o = RecordsOf(*frame).m_SpectrumOpts[0];
     int changed = 0;
     for (int y = 0; y < withoutLogo.height(); ++y)
         for (int x = 0; x < withoutLogo.width(); ++x) {
@@ -450,9 +450,11 @@ TEST_F(ViewManagementTest, TheActiveViewGivesItsKindAndChannelAndAnyOtherWindowN
         int channel;
     };
     const Case cases[] = {
-        {frame->m_Views.m_pSeriesPlot, 1, 0},     {frame->m_Views.m_pSpectraPlot[0], 2, 0}, {frame->m_Views.m_pSpectraPlot[1], 2, 1},
-        {frame->m_Views.m_pPhasePlot[0], 3, 0},   {frame->m_Views.m_pPhasePlot[1], 3, 1},   {frame->m_Views.m_pSpectrogram[0], 4, 0},
-        {frame->m_Views.m_pSpectrogram[1], 4, 1}, {frame->m_Views.m_pSurfacePlot[0], 5, 0}, {frame->m_Views.m_pSurfacePlot[1], 5, 1},
+        {RecordsOf(*frame).m_Views.m_pSeriesPlot, 1, 0},     {RecordsOf(*frame).m_Views.m_pSpectraPlot[0], 2, 0},
+        {RecordsOf(*frame).m_Views.m_pSpectraPlot[1], 2, 1}, {RecordsOf(*frame).m_Views.m_pPhasePlot[0], 3, 0},
+        {RecordsOf(*frame).m_Views.m_pPhasePlot[1], 3, 1},   {RecordsOf(*frame).m_Views.m_pSpectrogram[0], 4, 0},
+        {RecordsOf(*frame).m_Views.m_pSpectrogram[1], 4, 1}, {RecordsOf(*frame).m_Views.m_pSurfacePlot[0], 5, 0},
+        {RecordsOf(*frame).m_Views.m_pSurfacePlot[1], 5, 1},
     };
     QMdiArea* area = frame->MainWindow()->MdiArea();
     for (const Case& c : cases) {
@@ -494,22 +496,22 @@ TEST_F(ViewManagementTest, ChannelRulesDecideWhichViewsMayOpenAndWhichCloseAfter
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.independent) + " " + std::to_string(c.processing));
         frame->OnCloseAllPlots();
-        frame->m_FftSettings.IndependentScalingAndCalibration = c.independent;
-        frame->m_FftSettings.ChannelProcessing = c.processing;
+        RecordsOf(*frame).m_FftSettings.IndependentScalingAndCalibration = c.independent;
+        RecordsOf(*frame).m_FftSettings.ChannelProcessing = c.processing;
         for (int ch = 0; ch < 2; ++ch) {
             EXPECT_EQ(frame->IsChannelViewAllowed(ch), c.allowed[ch]) << ch;
             // Views of every kind on both channels, as a setting changed under them.
-            frame->m_Views.m_pSpectraPlot[ch] = new TSpectraPlot;
-            frame->m_Views.m_pPhasePlot[ch] = new TPhasePlot;
-            frame->m_Views.m_pSpectrogram[ch] = new TSpectrogram;
-            frame->m_Views.m_pSurfacePlot[ch] = new TSurfacePlot;
+            RecordsOf(*frame).m_Views.m_pSpectraPlot[ch] = new TSpectraPlot;
+            RecordsOf(*frame).m_Views.m_pPhasePlot[ch] = new TPhasePlot;
+            RecordsOf(*frame).m_Views.m_pSpectrogram[ch] = new TSpectrogram;
+            RecordsOf(*frame).m_Views.m_pSurfacePlot[ch] = new TSurfacePlot;
         }
         frame->CloseViewsOfUnusedChannel();
         for (int ch = 0; ch < 2; ++ch) {
-            EXPECT_EQ(frame->m_Views.m_pSpectraPlot[ch] != nullptr, c.stays[ch]) << ch;
-            EXPECT_EQ(frame->m_Views.m_pPhasePlot[ch] != nullptr, c.stays[ch]) << ch;
-            EXPECT_EQ(frame->m_Views.m_pSpectrogram[ch] != nullptr, c.stays[ch]) << ch;
-            EXPECT_EQ(frame->m_Views.m_pSurfacePlot[ch] != nullptr, c.stays[ch]) << ch;
+            EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSpectraPlot[ch] != nullptr, c.stays[ch]) << ch;
+            EXPECT_EQ(RecordsOf(*frame).m_Views.m_pPhasePlot[ch] != nullptr, c.stays[ch]) << ch;
+            EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSpectrogram[ch] != nullptr, c.stays[ch]) << ch;
+            EXPECT_EQ(RecordsOf(*frame).m_Views.m_pSurfacePlot[ch] != nullptr, c.stays[ch]) << ch;
         }
     }
     frame->OnCloseAllPlots();
@@ -518,12 +520,12 @@ TEST_F(ViewManagementTest, ChannelRulesDecideWhichViewsMayOpenAndWhichCloseAfter
 TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleCommands) {
     StandInLog log;
     int unknown = 0;
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);  // the delay finder needs two channels
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);  // the delay finder needs two channels
     frame->OnDelayFinder();
-    TDelayFinder* delay = frame->m_Utilities.m_pDelayFinder;
+    TDelayFinder* delay = RecordsOf(*frame).m_Utilities.m_pDelayFinder;
     ASSERT_NE(delay, nullptr);
     frame->OnPhaseScope();
-    TPhaseScope* phase = frame->m_Utilities.m_pPhaseScope;
+    TPhaseScope* phase = RecordsOf(*frame).m_Utilities.m_pPhaseScope;
     ASSERT_NE(phase, nullptr);
     std::string lines = CapturedDebugLines([&] {
         EXPECT_EQ(frame->OnClosingUtility(delay), 1);
@@ -531,8 +533,8 @@ TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleC
         EXPECT_EQ(frame->OnClosingUtility(&unknown), 1);
         EXPECT_EQ(frame->OnClosingUtility(nullptr), 1);
     });
-    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder, nullptr);
-    EXPECT_EQ(frame->m_Utilities.m_pPhaseScope, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pDelayFinder, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pPhaseScope, nullptr);
     std::size_t count = 0;
     for (std::size_t at = lines.find("Closing Utility\n"); at != std::string::npos;
          at = lines.find("Closing Utility\n", at + 1))
@@ -541,20 +543,20 @@ TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleC
 
     // The generator window's close box reaches the frame as a view's does: its toggle closes it.
     frame->OnSignalGenerator();
-    CSigGen* generator = frame->m_Utilities.m_pSigGen;
+    CSigGen* generator = RecordsOf(*frame).m_Utilities.m_pSigGen;
     ASSERT_NE(generator, nullptr);
     generator->WaitForBuild();
     lines = CapturedDebugLines([&] {
         EXPECT_EQ(frame->OnClosingView(generator), 1);
         EXPECT_EQ(frame->OnClosingView(nullptr), 1);
     });
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pSigGen, nullptr);
     EXPECT_NE(lines.find("Closing View\n"), std::string::npos);
 }
 
 TEST_F(ViewManagementTest, AColourChangeReachesEveryOpenView) {
     testing_support::ButtonColours restore;
-    TSpectraPlot* spectrum = frame->m_Views.m_pSpectraPlot[0];
+    TSpectraPlot* spectrum = RecordsOf(*frame).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(spectrum, nullptr);
     testing_support::ButtonColours::Set(QColor(200, 220, 160), QColor(250, 240, 200), QColor(90, 80, 40),
                                         QColor(20, 0, 60));

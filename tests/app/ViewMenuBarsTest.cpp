@@ -6,13 +6,13 @@
 #include <QMdiArea>
 #include <memory>
 
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "app/FrameLayout.h"
 #include "platform/core/MainWindow.h"
 #include "platform/ui/FrameWindow.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 
 namespace {
@@ -45,21 +45,21 @@ TEST_F(ViewMenuBarsTest, HidingABarUnchecksItAndGivesItsHeightToTheMdiArea) {
     struct Row {
         int command;
         int bar;
-        uint8_t CMainFrame::*flag;
+        uint8_t FrameRecords::*flag;
     };
-    const Row kRows[] = {{57808, kMainToolbarId, &CMainFrame::m_bShowToolbar},
-                         {57809, kSecondaryToolbarId, &CMainFrame::m_bShowToolbar2},
-                         {57810, kStatusbarId, &CMainFrame::m_bShowStatusbar}};
+    const Row kRows[] = {{57808, kMainToolbarId, &FrameRecords::m_bShowToolbar},
+                         {57809, kSecondaryToolbarId, &FrameRecords::m_bShowToolbar2},
+                         {57810, kStatusbarId, &FrameRecords::m_bShowStatusbar}};
     platform::FrameWindow* window = frame->MainWindow();
     for (const Row& row : kRows) {
-        ASSERT_EQ((*frame).*row.flag, 1) << row.command;
+        ASSERT_EQ(RecordsOf(*frame).*row.flag, 1) << row.command;
         frame->UpdateBarMenuChecks();
         EXPECT_TRUE(Checked(row.command)) << row.command;
         const int height = MdiHeight();
         const int barHeight = window->Bar(row.bar)->height();
         ASSERT_GT(barHeight, 0);
         frame->OnCommand(row.command);
-        EXPECT_EQ((*frame).*row.flag, 0);
+        EXPECT_EQ(RecordsOf(*frame).*row.flag, 0);
         EXPECT_FALSE(Checked(row.command)) << row.command;
         EXPECT_FALSE(window->IsBarShown(row.bar));
         EXPECT_EQ(MdiHeight(), height + barHeight) << row.command;
@@ -72,19 +72,19 @@ TEST_F(ViewMenuBarsTest, HidingABarUnchecksItAndGivesItsHeightToTheMdiArea) {
 
 TEST_F(ViewMenuBarsTest, PlotToolbarTogglesShowAndHideTheStripsOfBothChannelsAndTheTimeSeries) {
     // The spectrum: left shown, right hidden: the toggle hides both, the next shows both.
-    if (!frame->m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
-    TSpectraPlot* spectrum = frame->m_Views.m_pSpectraPlot[0];
+    if (!RecordsOf(*frame).m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
+    TSpectraPlot* spectrum = RecordsOf(*frame).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(spectrum, nullptr);
     spectrum->ShowControls(true);
-    frame->m_SpectrumOpts[1].ShowToolbar = 0;
+    RecordsOf(*frame).m_SpectrumOpts[1].ShowToolbar = 0;
     frame->OnCommand(57839);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].ShowToolbar, 0);
-    EXPECT_EQ(frame->m_SpectrumOpts[1].ShowToolbar, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].ShowToolbar, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[1].ShowToolbar, 0);
     EXPECT_EQ(spectrum->Margins().controlStrip, 0);
     EXPECT_FALSE(Checked(57839));
     frame->OnCommand(57839);
-    EXPECT_EQ(frame->m_SpectrumOpts[0].ShowToolbar, 1);
-    EXPECT_EQ(frame->m_SpectrumOpts[1].ShowToolbar, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[0].ShowToolbar, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_SpectrumOpts[1].ShowToolbar, 1);
     EXPECT_GT(spectrum->Margins().controlStrip, 0);
     EXPECT_TRUE(Checked(57839));
 
@@ -94,9 +94,11 @@ TEST_F(ViewMenuBarsTest, PlotToolbarTogglesShowAndHideTheStripsOfBothChannelsAnd
         uint8_t* left;
         uint8_t* right;
     };
-    const Row kRows[] = {{57840, &frame->m_PhaseOpts[0].ShowToolbar, &frame->m_PhaseOpts[1].ShowToolbar},
-                         {57841, &frame->m_SpectrogramOpts[0].ShowToolbar, &frame->m_SpectrogramOpts[1].ShowToolbar},
-                         {57842, &frame->m_SurfaceOpts[0].ShowToolbar, &frame->m_SurfaceOpts[1].ShowToolbar}};
+    const Row kRows[] = {
+        {57840, &RecordsOf(*frame).m_PhaseOpts[0].ShowToolbar, &RecordsOf(*frame).m_PhaseOpts[1].ShowToolbar},
+        {57841, &RecordsOf(*frame).m_SpectrogramOpts[0].ShowToolbar,
+         &RecordsOf(*frame).m_SpectrogramOpts[1].ShowToolbar},
+        {57842, &RecordsOf(*frame).m_SurfaceOpts[0].ShowToolbar, &RecordsOf(*frame).m_SurfaceOpts[1].ShowToolbar}};
     for (const Row& row : kRows) {
         *row.left = 0;
         *row.right = 1;
@@ -110,7 +112,7 @@ TEST_F(ViewMenuBarsTest, PlotToolbarTogglesShowAndHideTheStripsOfBothChannelsAnd
 
     // The time series flips its one strip.
     frame->OpenTimeSeriesView();
-    TSeriesPlot* series = frame->m_Views.m_pSeriesPlot;
+    TSeriesPlot* series = RecordsOf(*frame).m_Views.m_pSeriesPlot;
     ASSERT_NE(series, nullptr);
     const bool shown = series->Margins().controlStrip > 0;
     frame->OnCommand(57838);

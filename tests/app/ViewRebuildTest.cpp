@@ -17,6 +17,7 @@
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/SpectrogramPlotSettings.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
         auto wave = wavetest::MemoryWave(format, data, temp, path);
         ASSERT_TRUE(wave->Save());
         OpenChanged(path)->m_bModified = 0;
-        FftSettings& fft = frame->m_FftSettings;
+        FftSettings& fft = RecordsOf(*frame).m_FftSettings;
         fft.Format = format;
         fft.FFTsize = kFft;
         fft.DecimationRatio = 1;
@@ -69,13 +70,13 @@ protected:
         fft.AverageSpeed = 0;
         fft.AverageBlocks = 1;
         frame->SetupProcessingChain();
-        ASSERT_NE(frame->m_Chain.Spectrum(0), nullptr);
+        ASSERT_NE(RecordsOf(*frame).m_Chain.Spectrum(0), nullptr);
     }
     // A stand-in spectrogram of `entries` history records, `perStep` a time step, as view 0.
     void UseSpectrogram(StandInSpectrogram& view, int entries, int perStep, int channel = 0) {
         view.m_LineWidth = perStep;
         view.m_History.Resize(size_t(entries));
-        frame->m_Views.m_pSpectrogram[channel] = &view;
+        RecordsOf(*frame).m_Views.m_pSpectrogram[channel] = &view;
     }
     // The elapsed times of every record, newest first.
     static std::vector<double> Times(const TSpectrogram& view) {
@@ -148,10 +149,10 @@ TEST_F(ViewRebuildTest, TheViewsTableGivesTheNumberOfTimeSteps) {
                 ASSERT_LT(view.History()[k].elapsed, view.History()[k - size_t(c.perStep)].elapsed) << k;
             EXPECT_NEAR(view.TimeRangeStart(), first, kFrames);
             EXPECT_NEAR(view.TimeRangeEnd(), last, kFrames);
-            frame->m_Views.m_pSpectrogram[0] = nullptr;
+            RecordsOf(*frame).m_Views.m_pSpectrogram[0] = nullptr;
         } else {
             SizedSurface view(c.entries, c.perStep);
-            frame->m_Views.m_pSurfacePlot[0] = &view;
+            RecordsOf(*frame).m_Views.m_pSurfacePlot[0] = &view;
             frame->RebuildSurfacePlotFromWave(0.5f, 3.5f, 0, false);
             EXPECT_EQ(view.clears, c.steps) << "one row added a step";
             EXPECT_NEAR(view.Rows().Row(0).Elapsed, 3.5, kFrames);
@@ -162,7 +163,7 @@ TEST_F(ViewRebuildTest, TheViewsTableGivesTheNumberOfTimeSteps) {
             }
             EXPECT_NEAR(view.TimeRange().Start, first, kFrames);
             EXPECT_NEAR(view.TimeRange().End, 3.5, kFrames);
-            frame->m_Views.m_pSurfacePlot[0] = nullptr;
+            RecordsOf(*frame).m_Views.m_pSurfacePlot[0] = nullptr;
         }
     }
 }
@@ -173,13 +174,13 @@ TEST_F(ViewRebuildTest, EachColumnShowsTheBlockAtItsTimeAndItsOwnRangeKeepsEvery
     frame->MainWindow()->show();
     UseRealViews();
     frame->OpenSpectrogramView(0);
-    TSpectrogram* view = frame->m_Views.m_pSpectrogram[0];
+    TSpectrogram* view = RecordsOf(*frame).m_Views.m_pSpectrogram[0];
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([view] { return view->History().Size() > 100; }, 20000));
-    frame->m_pWaveFile->SetPosition(1234);
+    RecordsOf(*frame).m_pWaveFile->SetPosition(1234);
 
     frame->RebuildSpectrogramFromWave(0.5f, 3.5f, 0, true);
-    EXPECT_EQ(frame->m_pWaveFile->GetPosition(), 1234u);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetPosition(), 1234u);
     EXPECT_NEAR(view->TimeRangeStart(), 0.5, kFrames);
     const auto expectTones = [&](const char* when) {
         SCOPED_TRACE(when);
@@ -199,7 +200,7 @@ TEST_F(ViewRebuildTest, EachColumnShowsTheBlockAtItsTimeAndItsOwnRangeKeepsEvery
 
     // The surface likewise: every row's time kept over its own range.
     frame->OpenSurfaceView(0);
-    TSurfacePlot* surface = frame->m_Views.m_pSurfacePlot[0];
+    TSurfacePlot* surface = RecordsOf(*frame).m_Views.m_pSurfacePlot[0];
     ASSERT_NE(surface, nullptr);
     frame->RebuildSurfacePlotFromWave(0.5f, 3.5f, 0, true);
     const std::vector<double> rows = Times(*surface);
@@ -232,7 +233,7 @@ TEST_F(ViewRebuildTest, TimeRunsFromTheLeftOrTopEdgeWhateverTheDirection) {
         EXPECT_NEAR(view.History()[0].elapsed, c.oldestAtRecordZero ? first : last, kFrames);
         EXPECT_NEAR(view.History()[38].elapsed, c.oldestAtRecordZero ? last : first, kFrames);
         EXPECT_EQ(view.clears, 20);
-        frame->m_Views.m_pSpectrogram[0] = nullptr;
+        RecordsOf(*frame).m_Views.m_pSpectrogram[0] = nullptr;
     }
 }
 
@@ -252,8 +253,8 @@ TEST_F(ViewRebuildTest, OnlyTheViewsThatShowTheModesResultsAreRebuilt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        delete frame->m_pWaveFile;
-        frame->m_pWaveFile = nullptr;
+        delete RecordsOf(*frame).m_pWaveFile;
+        RecordsOf(*frame).m_pWaveFile = nullptr;
         OpenToneWave(c.channels, c.mode, c.independent);
         StandInSpectrogram views[2];
         UseSpectrogram(views[0], 20, 2, 0);
@@ -293,7 +294,7 @@ TEST_F(ViewRebuildTest, SettingsThatNoLongerMatchTheChainRebuildNothing) {
     UseSpectrogram(view, 400, 2);
     // A larger FFT size than the chain's windows were made for: nothing is computed (before,
     // the windows were applied past their end).
-    frame->m_FftSettings.FFTsize = 4 * kFft;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 4 * kFft;
     frame->RebuildSpectrogramFromWave(0.5f, 3.5f, 0, false);
     EXPECT_EQ(view.clears, 0);
     // The chain made again for the settings: the rebuild runs.
@@ -305,14 +306,14 @@ TEST_F(ViewRebuildTest, SettingsThatNoLongerMatchTheChainRebuildNothing) {
 TEST_F(ViewRebuildTest, EscStopsAfterTheStepUnderwayAndTheCaptionComesBack) {
     ASSERT_TRUE(frame->CreateFrameWindow());
     platform::FrameWindow* window = frame->MainWindow();
-    QProgressBar* bar = frame->m_pStatusbar->ProgressControl();
+    QProgressBar* bar = RecordsOf(*frame).m_pStatusbar->ProgressControl();
     ASSERT_NE(bar, nullptr);
     OpenToneWave();
-    frame->m_pWaveFile->SetPosition(4321);
+    RecordsOf(*frame).m_pWaveFile->SetPosition(4321);
     StandInSpectrogram view;
     UseSpectrogram(view, 400, 2);
     SizedSurface surface(300, 3);
-    frame->m_Views.m_pSurfacePlot[0] = &surface;
+    RecordsOf(*frame).m_Views.m_pSurfacePlot[0] = &surface;
     std::vector<std::string> captions;
     CancelPollScript poll([&](int call) {
         captions.push_back(window->windowTitle().toStdString());
@@ -332,7 +333,7 @@ TEST_F(ViewRebuildTest, EscStopsAfterTheStepUnderwayAndTheCaptionComesBack) {
     EXPECT_EQ(surface.clears, 100);
     EXPECT_NE(window->windowTitle().toStdString().rfind("Rebuilding", 0), 0u);
     EXPECT_FALSE(bar->isVisibleTo(window));
-    EXPECT_EQ(frame->m_pWaveFile->GetPosition(), 4321u);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetPosition(), 4321u);
     DetachViews();
     frame->OnClose();
 }

@@ -10,10 +10,11 @@
 
 #include "app/FixedSoundDeviceList.h"
 #include "app/FrameFixture.h"
-#include "app/FrameRecords.h"
+#include "app/RecordCopies.h"
 #include "app/TestFiles.h"
 #include "automation/TMacro.h"
 #include "platform/core/FixedText.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ FrameValue Text(std::string name, std::function<std::string(const CMainFrame&)> 
     return {std::move(name), nullptr, std::move(get)};
 }
 
-#define NUMBER(expr) Number(#expr, [=](const CMainFrame& f) { return static_cast<double>(f.expr); })
-#define TEXT(expr) Text(#expr, [=](const CMainFrame& f) { return std::string(FixedText(f.expr)); })
+#define NUMBER(expr) Number(#expr, [=](const CMainFrame& f) { return static_cast<double>(RecordsOf(f).expr); })
+#define TEXT(expr) Text(#expr, [=](const CMainFrame& f) { return std::string(FixedText(RecordsOf(f).expr)); })
 
 // Numbers are the frame's floats and 32-bit integers, so they are compared as floats.
 void ExpectValue(const CMainFrame& f, const FrameValue& v, const std::string& expected, const std::string& what) {
@@ -108,8 +109,8 @@ TEST_F(ViewUtilityConfigTest, MissingKeysTakeTheReaderDefaultsNotTheFirstStartVa
     f.ReadConfigFile(cfg);
     for (const Row& row : rows) ExpectValue(f, row.value, row.read, "read from a file without it");
     // And the output file of an empty name, in the macro folder.
-    EXPECT_EQ(std::string(FixedText(f.m_MacroOptions.OutputFilename)),
-              GetFolder(f.m_DataPaths, kMacroFolder) + "/macro_output.txt");
+    EXPECT_EQ(std::string(FixedText(RecordsOf(f).m_MacroOptions.OutputFilename)),
+              GetFolder(RecordsOf(f).m_DataPaths, kMacroFolder) + "/macro_output.txt");
 }
 
 TEST_F(ViewUtilityConfigTest, ReaderAdjustsWhatItRead) {
@@ -157,13 +158,13 @@ TEST_F(ViewUtilityConfigTest, ReaderAdjustsWhatItRead) {
     };
 
     CMainFrame f;
-    const std::string macroFolder = GetFolder(f.m_DataPaths, kMacroFolder);
+    const std::string macroFolder = GetFolder(RecordsOf(f).m_DataPaths, kMacroFolder);
     for (const Row& row : rows) {
         // The phase scope's unsaved members start out of place, to see the reader put them back.
-        f.m_PhaseScopeSettings.Reserved0 = 9;
-        f.m_PhaseScopeSettings.Reserved1 = 9;
-        f.m_PhaseScopeSettings.ReservedFlag = 0;
-        f.m_PhaseScopeSettings.ReservedScale0 = f.m_PhaseScopeSettings.ReservedScale1 = 9.0f;
+        RecordsOf(f).m_PhaseScopeSettings.Reserved0 = 9;
+        RecordsOf(f).m_PhaseScopeSettings.Reserved1 = 9;
+        RecordsOf(f).m_PhaseScopeSettings.ReservedFlag = 0;
+        RecordsOf(f).m_PhaseScopeSettings.ReservedScale0 = RecordsOf(f).m_PhaseScopeSettings.ReservedScale1 = 9.0f;
         WriteAll(cfg, row.file);
         f.ReadConfigFile(cfg);
         std::string expected = row.expected;
@@ -175,13 +176,13 @@ TEST_F(ViewUtilityConfigTest, ReaderAdjustsWhatItRead) {
 TEST_F(ViewUtilityConfigTest, ConfigurationLoadedWhileAMacroRunsKeepsTheMacroOptions) {
     CMainFrame f;
     TMacro macro;
-    f.m_Utilities.m_pMacro = &macro;  // the processor window is open
-    SetFixedText(f.m_MacroOptions.MacroFilename, "/work/running.mac");
-    SetFixedText(f.m_MacroOptions.OutputFilename, "/work/running.txt");
-    SetFixedText(f.m_MacroOptions.BtnLabel[0], "Sweep");
-    SetFixedText(f.m_MacroOptions.BtnFilename[0], "/work/sweep.mac");
-    f.m_MacroOptions.ShowUserBtnToolbar = 1;
-    const MacroOptions running = f.m_MacroOptions;
+    RecordsOf(f).m_Utilities.m_pMacro = &macro;  // the processor window is open
+    SetFixedText(RecordsOf(f).m_MacroOptions.MacroFilename, "/work/running.mac");
+    SetFixedText(RecordsOf(f).m_MacroOptions.OutputFilename, "/work/running.txt");
+    SetFixedText(RecordsOf(f).m_MacroOptions.BtnLabel[0], "Sweep");
+    SetFixedText(RecordsOf(f).m_MacroOptions.BtnFilename[0], "/work/sweep.mac");
+    RecordsOf(f).m_MacroOptions.ShowUserBtnToolbar = 1;
+    const MacroOptions running = RecordsOf(f).m_MacroOptions;
     WriteAll(cfg,
              "[Logging]\nEnable=1\n"
              "[MacroOpts]\nMacroFilename=/other/loaded.mac\nOutputFilename=\nBtnLabel_1=Other\n"
@@ -189,30 +190,30 @@ TEST_F(ViewUtilityConfigTest, ConfigurationLoadedWhileAMacroRunsKeepsTheMacroOpt
 
     macro.m_bRunning = 1;
     f.ReadConfigFile(cfg);
-    EXPECT_TRUE(f.m_MacroOptions == running);
-    EXPECT_EQ(f.m_DataLogSettings.Enable, 1);  // the rest of the file is read
+    EXPECT_TRUE(RecordsOf(f).m_MacroOptions == running);
+    EXPECT_EQ(RecordsOf(f).m_DataLogSettings.Enable, 1);  // the rest of the file is read
 
     macro.m_bRunning = 0;  // the window open, no macro running: the options are read
     f.ReadConfigFile(cfg);
-    EXPECT_EQ(FixedText(f.m_MacroOptions.MacroFilename), "/other/loaded.mac");
-    EXPECT_EQ(std::string(FixedText(f.m_MacroOptions.OutputFilename)),
-              GetFolder(f.m_DataPaths, kMacroFolder) + "/macro_output.txt");
-    EXPECT_EQ(FixedText(f.m_MacroOptions.BtnLabel[0]), "Other");
-    EXPECT_EQ(FixedText(f.m_MacroOptions.BtnFilename[0]), "/other/x.mac");
-    EXPECT_EQ(f.m_MacroOptions.ShowUserBtnToolbar, 0);
-    f.m_Utilities.m_pMacro = nullptr;
+    EXPECT_EQ(FixedText(RecordsOf(f).m_MacroOptions.MacroFilename), "/other/loaded.mac");
+    EXPECT_EQ(std::string(FixedText(RecordsOf(f).m_MacroOptions.OutputFilename)),
+              GetFolder(RecordsOf(f).m_DataPaths, kMacroFolder) + "/macro_output.txt");
+    EXPECT_EQ(FixedText(RecordsOf(f).m_MacroOptions.BtnLabel[0]), "Other");
+    EXPECT_EQ(FixedText(RecordsOf(f).m_MacroOptions.BtnFilename[0]), "/other/x.mac");
+    EXPECT_EQ(RecordsOf(f).m_MacroOptions.ShowUserBtnToolbar, 0);
+    RecordsOf(f).m_Utilities.m_pMacro = nullptr;
 }
 
 TEST_F(ViewUtilityConfigTest, LargeDoublesComeBackWhole) {
     // Six decimals of 1e300 take 308 characters, more than a text value keeps.
     CMainFrame a;
-    a.m_CselSettings.ThresholdLimitDB_L = 1e300;
-    a.m_CselSettings.ThresholdLimitDB_R = -1e250;
+    RecordsOf(a).m_CselSettings.ThresholdLimitDB_L = 1e300;
+    RecordsOf(a).m_CselSettings.ThresholdLimitDB_R = -1e250;
     a.WriteConfigFile(cfg);
     CMainFrame b;
     b.ReadConfigFile(cfg);
-    EXPECT_DOUBLE_EQ(b.m_CselSettings.ThresholdLimitDB_L, 1e300);
-    EXPECT_DOUBLE_EQ(b.m_CselSettings.ThresholdLimitDB_R, -1e250);
+    EXPECT_DOUBLE_EQ(RecordsOf(b).m_CselSettings.ThresholdLimitDB_L, 1e300);
+    EXPECT_DOUBLE_EQ(RecordsOf(b).m_CselSettings.ThresholdLimitDB_R, -1e250);
 }
 
 // Every field of the view, utility, logging, macro and generator records set away from both
@@ -221,7 +222,7 @@ TEST_F(ViewUtilityConfigTest, LargeDoublesComeBackWhole) {
 // that a key written for the wrong channel shows.
 void SetEverything(CMainFrame& f) {
     for (int ch = 0; ch < 2; ++ch) {
-        MarkerSettings& m = f.m_Markers[ch];
+        MarkerSettings& m = RecordsOf(f).m_Markers[ch];
         for (int i = 0; i < kMarkerCount; ++i) {
             m.MarkerEnable[i] = (i + ch) % 2;
             m.MarkerFreq[i] = 125.5f * static_cast<float>(i + 1) + static_cast<float>(ch);
@@ -230,7 +231,7 @@ void SetEverything(CMainFrame& f) {
         }
         m.PeakHoldFlag = static_cast<uint8_t>(1 - ch);
     }
-    TimeSeriesPlotSettings& ts = f.m_SeriesOpts;
+    TimeSeriesPlotSettings& ts = RecordsOf(f).m_SeriesOpts;
     ts.AmpScaleType = 1;
     ts.PlotChannel = 6;
     ts.ShowToolbar = 0;
@@ -253,7 +254,7 @@ void SetEverything(CMainFrame& f) {
     ts.ThresholdColor = 0x80000000;  // a colour with the top bit set is written as a negative number
 
     for (int ch = 0; ch < 2; ++ch) {
-        SpectrumPlotSettings& s = f.m_SpectrumOpts[ch];
+        SpectrumPlotSettings& s = RecordsOf(f).m_SpectrumOpts[ch];
         const float c = static_cast<float>(ch);
         s.PlotType = static_cast<int16_t>(1 + ch);
         s.ShowToolbar = 0;
@@ -291,7 +292,7 @@ void SetEverything(CMainFrame& f) {
         s.IntervalSecs = 0.75f + c;
         s.DrawThickSpectrum = s.DrawThickPeakHold = s.DrawThickOverlays = s.DrawThickMarkers = 1;
 
-        PhasePlotSettings& p = f.m_PhaseOpts[ch];
+        PhasePlotSettings& p = RecordsOf(f).m_PhaseOpts[ch];
         p = {.ShowToolbar = 0,
              .GridYEnabled = 0,
              .GridXEnabled = 0,
@@ -307,7 +308,7 @@ void SetEverything(CMainFrame& f) {
              .IntervalFlag = 1,
              .IntervalSecs = 0.375f + c};
 
-        SpectrogramPlotSettings& g = f.m_SpectrogramOpts[ch];
+        SpectrogramPlotSettings& g = RecordsOf(f).m_SpectrogramOpts[ch];
         g = {.ShowToolbar = 0,
              .IntervalFlag = 1,
              .IntervalSecs = 0.5f + c,
@@ -323,7 +324,7 @@ void SetEverything(CMainFrame& f) {
              .Direction = static_cast<int16_t>(2 + ch),
              .ScrollType = 1};
 
-        SurfacePlotSettings& u = f.m_SurfaceOpts[ch];
+        SurfacePlotSettings& u = RecordsOf(f).m_SurfaceOpts[ch];
         u = {.ShowToolbar = 0,
              .IntervalFlag = 1,
              .IntervalSecs = 1.5f + c,
@@ -340,7 +341,7 @@ void SetEverything(CMainFrame& f) {
              .ColorMode = static_cast<int16_t>(2 + ch)};
     }
 
-    DataLogSettings& d = f.m_DataLogSettings;
+    DataLogSettings& d = RecordsOf(f).m_DataLogSettings;
     d.Enable = 1;
     d.FilenameFormat = 2;
     d.OverwriteFlag = 0;
@@ -359,7 +360,7 @@ void SetEverything(CMainFrame& f) {
         SetFixedText(c.LogFileName, std::string(259, ch == 0 ? 'l' : 'r'));
     }
 
-    LeqSettings& l = f.m_LeqSettings;
+    LeqSettings& l = RecordsOf(f).m_LeqSettings;
     l = {.LeqT_RefTimeSec = 60,
          .LeqT_Weight = 0,
          .Leq_Weight = 2,
@@ -375,8 +376,8 @@ void SetEverything(CMainFrame& f) {
          .Lstats_Avg = 4,
          .UpdateIntervalSec = 0.5f,
          .RecalculationMode = 1};
-    f.m_DelayFinderSettings = {.DisplayUnits = 2, .MaxDelayMsec = 250, .SpeedOfSound = 1125.5f};
-    ReverbSettings& r = f.m_ReverbSettings;
+    RecordsOf(f).m_DelayFinderSettings = {.DisplayUnits = 2, .MaxDelayMsec = 250, .SpeedOfSound = 1125.5f};
+    ReverbSettings& r = RecordsOf(f).m_ReverbSettings;
     r = {.SmoothingMethod = 2,
          .SmoothingAverageTime = 0.25f,
          .ExtrapolationMethod = 2,
@@ -395,7 +396,7 @@ void SetEverything(CMainFrame& f) {
          .StartTimeOffsetMsec = 15,
          .AutoResetStartOffsetFlag = 0,
          .OctaveNumber = 1};
-    ThdFreqSettings& t = f.m_ThdFreqSettings;
+    ThdFreqSettings& t = RecordsOf(f).m_ThdFreqSettings;
     t.LineColor = 6;
     t.BackgroundColor = 7;
     t.GridColor = 8;
@@ -420,18 +421,18 @@ void SetEverything(CMainFrame& f) {
     t.LimitEnableB = 1;
     SetFixedText(t.LimitFilenameB, "limit=B.lim");
     t.THD_only = 1;
-    PhaseScopeSettings& ps = f.m_PhaseScopeSettings;
+    PhaseScopeSettings& ps = RecordsOf(f).m_PhaseScopeSettings;
     ps.DisplayFormat = 1;
     ps.BackgroundColor = 10;
     ps.LineColor = 11;
     ps.GridColor = 12;
-    CselSettings& cs = f.m_CselSettings;
+    CselSettings& cs = RecordsOf(f).m_CselSettings;
     cs.bResetOnStart = 1;
     cs.bEnableAlertBeep = 1;
     cs.ThresholdLimitDB_L = 137.123457;  // six decimals that a float would not keep
     cs.ThresholdLimitDB_R = 140.654321;
     for (int ch = 0; ch < 2; ++ch) {
-        AlertChannelSettings& a = f.m_AlertSettings[ch];
+        AlertChannelSettings& a = RecordsOf(f).m_AlertSettings[ch];
         a.Enable = 1;
         a.AlertType = 5 + ch;
         a.AlertThresholdLevel = 60.5f + static_cast<float>(ch);
@@ -442,7 +443,7 @@ void SetEverything(CMainFrame& f) {
         a.EnableBeep = 0;
         a.DigitalOutput = 1 + ch;
     }
-    MacroOptions& m = f.m_MacroOptions;
+    MacroOptions& m = RecordsOf(f).m_MacroOptions;
     SetFixedText(m.MacroFilename, "/work/macros/" + std::string(246, 'm'));
     SetFixedText(m.OutputFilename, "/work/out.txt");
     SetFixedText(m.OutputViewerProgram, "/usr/bin/less");
@@ -453,7 +454,7 @@ void SetEverything(CMainFrame& f) {
         SetFixedText(m.BtnFilename[i], "/work/button" + std::to_string(i) + ".mac");
     }
 
-    GeneratorSettings& gen = f.m_GeneratorSettings;
+    GeneratorSettings& gen = RecordsOf(f).m_GeneratorSettings;
     gen.OutputLevel = -12.5f;
     gen.OutputLevelR = -3.25f;
     gen.OutputUnits = 4;
@@ -516,9 +517,9 @@ TEST_F(ViewUtilityConfigTest, EveryFieldComesBackFromAWrittenFile) {
             tone.LinearLevel = static_cast<float>(std::pow(10.0, tone.PwrDB / 20.0));
     ResetPhaseScopeUnsavedMembers(expected.phaseScope);
     Records::ExpectEqual(expected, Records::Of(b));
-    EXPECT_EQ(b.m_GeneratorSettings.Left.Tones.ApplyDithering, 1);
-    EXPECT_EQ(b.m_GeneratorSettings.Right.Tones.ApplyDithering, 0);
-    EXPECT_DOUBLE_EQ(b.m_CselSettings.ThresholdLimitDB_L, 137.123457);
+    EXPECT_EQ(RecordsOf(b).m_GeneratorSettings.Left.Tones.ApplyDithering, 1);
+    EXPECT_EQ(RecordsOf(b).m_GeneratorSettings.Right.Tones.ApplyDithering, 0);
+    EXPECT_DOUBLE_EQ(RecordsOf(b).m_CselSettings.ThresholdLimitDB_L, 137.123457);
 
     const std::string text = ReadAll(cfg);
     for (const char* line : {"[TonesR]\r\nApplyDithering=0\r\nToneEnable0=", "ThresholdColor=-2147483648\r\n",

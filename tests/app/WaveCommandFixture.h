@@ -21,6 +21,7 @@
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedFileDialogPresenter.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -105,14 +106,14 @@ protected:
         frame = std::make_unique<CMainFrame>();
         // The tests put in views of their own and detach them at the end; the frame makes
         // none itself unless a test asks for real views (UseRealViews).
-        frame->m_ViewFactories = {};
-        frame->m_OperatingMode = kModePostProcess;
-        frame->m_FileIo.PromptMetadataOnSave = 0;
-        SetFixedText(frame->m_DataPaths.Folders[kTempFolder], temp);
+        RecordsOf(*frame).m_ViewFactories = {};
+        RecordsOf(*frame).m_OperatingMode = kModePostProcess;
+        RecordsOf(*frame).m_FileIo.PromptMetadataOnSave = 0;
+        SetFixedText(RecordsOf(*frame).m_DataPaths.Folders[kTempFolder], temp);
         std::filesystem::create_directories(temp);
         std::filesystem::create_directories(waves);
-        SetFixedText(frame->m_DataPaths.Folders[kWaveFolder], waves);
-        SetFixedText(frame->m_WorkingDataPaths.Folders[kWaveFolder], waves);
+        SetFixedText(RecordsOf(*frame).m_DataPaths.Folders[kWaveFolder], waves);
+        SetFixedText(RecordsOf(*frame).m_WorkingDataPaths.Folders[kWaveFolder], waves);
     }
     void TearDown() override {
         DetachViews();
@@ -134,7 +135,7 @@ protected:
             m_FrameViews.insert(view);
             return view;
         };
-        PlotViewFactories& f = frame->m_ViewFactories;
+        PlotViewFactories& f = RecordsOf(*frame).m_ViewFactories;
         f.timeSeries = [real, kept](FrameActions& c) { return kept(real.timeSeries(c)); };
         f.spectrum = [real, kept](FrameActions& c, int n) { return kept(real.spectrum(c, n)); };
         f.phase = [real, kept](FrameActions& c, int n) { return kept(real.phase(c, n)); };
@@ -148,21 +149,21 @@ protected:
         auto detach = [this](auto*& view) {
             if (!m_FrameViews.count(view)) view = nullptr;
         };
-        detach(frame->m_Views.m_pSeriesPlot);
+        detach(RecordsOf(*frame).m_Views.m_pSeriesPlot);
         for (int c = 0; c < 2; ++c) {
-            detach(frame->m_Views.m_pSpectraPlot[c]);
-            detach(frame->m_Views.m_pSpectrogram[c]);
-            detach(frame->m_Views.m_pSurfacePlot[c]);
+            detach(RecordsOf(*frame).m_Views.m_pSpectraPlot[c]);
+            detach(RecordsOf(*frame).m_Views.m_pSpectrogram[c]);
+            detach(RecordsOf(*frame).m_Views.m_pSurfacePlot[c]);
         }
     }
     // The time-series view, open and active.
     void ActivateSeries() {
-        frame->m_Views.m_pSeriesPlot = &series;
+        RecordsOf(*frame).m_Views.m_pSeriesPlot = &series;
         // as the frame sets them on the views it makes
         series.SetActions(frame.get());
         SeriesViewBinding binding = series.Binding();
-        binding.fft = &frame->m_FftSettings;
-        binding.calibration = frame->m_Calibration;
+        binding.fft = &RecordsOf(*frame).m_FftSettings;
+        binding.calibration = RecordsOf(*frame).m_Calibration;
         series.Bind(binding);
         ActivatePlot(*frame, &series);
     }
@@ -182,9 +183,9 @@ protected:
         auto* wave = new TWaveFile(path, TWaveFile::kMemoryMode, false, temp);
         EXPECT_FALSE(wave->m_bError);
         wave->m_bModified = 1;
-        delete frame->m_pWaveFile;
-        frame->m_pWaveFile = wave;
-        SetFixedText(frame->m_OpenFileName, path);
+        delete RecordsOf(*frame).m_pWaveFile;
+        RecordsOf(*frame).m_pWaveFile = wave;
+        SetFixedText(RecordsOf(*frame).m_OpenFileName, path);
         return wave;
     }
     // A new, unnamed, changed wave (a recording) as the current wave.
@@ -192,11 +193,11 @@ protected:
         const TWaveFormat format = wavetest::Format(48000, 1, 2);
         auto wave = wavetest::MemoryWave(format, wavetest::Frames(format, frames), temp);
         wave->m_bModified = 1;
-        frame->m_pWaveFile = wave.release();
-        return frame->m_pWaveFile;
+        RecordsOf(*frame).m_pWaveFile = wave.release();
+        return RecordsOf(*frame).m_pWaveFile;
     }
     std::string History(int n) const {
-        return platform::IniFile(std::string(FixedText(frame->m_ProgramIniPath)))
+        return platform::IniFile(std::string(FixedText(RecordsOf(*frame).m_ProgramIniPath)))
             .ReadString("FileHistory", std::to_string(n), "");
     }
     // Whether a temporary wave file ("wav…") is in the temporary folder.
@@ -205,7 +206,7 @@ protected:
             if (name.rfind("wav", 0) == 0) return true;
         return false;
     }
-    std::string Remembered() const { return std::string(FixedText(frame->m_OpenFileName)); }
+    std::string Remembered() const { return std::string(FixedText(RecordsOf(*frame).m_OpenFileName)); }
 
     testing_support::ScriptedMessageBoxPresenter boxes;
     testing_support::ScriptedFileDialogPresenter files;

@@ -14,6 +14,7 @@
 #include "app/TestFiles.h"
 #include "app/WaveCommandFixture.h"
 #include "platform/ui/FrameWindow.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/RunProgram.h"
 #include "wavedata/CEditMetadataDialog.h"
 #include "wavedata/TSampleBlock.h"
@@ -93,10 +94,10 @@ protected:
 
 TEST_F(WaveEditCommandsTest, EnablingFollowsTheActiveViewAndItsSelection) {
     OpenWave(wavetest::Format(48000, 1, 2), 48000);
-    frame->m_Views.m_pSeriesPlot = &series;
-    frame->m_Views.m_pSpectrogram[1] = &spectrogram[1];
-    frame->m_Views.m_pSurfacePlot[0] = &surface[0];
-    frame->m_Views.m_pSpectraPlot[0] = &spectrum;
+    RecordsOf(*frame).m_Views.m_pSeriesPlot = &series;
+    RecordsOf(*frame).m_Views.m_pSpectrogram[1] = &spectrogram[1];
+    RecordsOf(*frame).m_Views.m_pSurfacePlot[0] = &surface[0];
+    RecordsOf(*frame).m_Views.m_pSpectraPlot[0] = &spectrum;
     PutWaveOnClipboard(wavetest::Format(48000, 1, 2), 10);
     spectrogram[1].start = 0.1f;
     spectrogram[1].end = 0.2f;
@@ -139,9 +140,9 @@ TEST_F(WaveEditCommandsTest, EnablingFollowsTheActiveViewAndItsSelection) {
 
     // Metadata: a wave outside Real Time mode, whatever the view.
     EXPECT_TRUE(frame->IsCommandEnabled(kMetadata));
-    frame->m_OperatingMode = kModeRealTime;
+    RecordsOf(*frame).m_OperatingMode = kModeRealTime;
     EXPECT_FALSE(frame->IsCommandEnabled(kMetadata));
-    frame->m_OperatingMode = kModeRecorder;
+    RecordsOf(*frame).m_OperatingMode = kModeRecorder;
     frame->CloseWaveFile(true);
     EXPECT_FALSE(frame->IsCommandEnabled(kMetadata));
 }
@@ -156,7 +157,7 @@ TEST_F(WaveEditCommandsTest, UndoNeedsAPlotViewAWaveAndAnUnusedUndoCopy) {
     EXPECT_EQ(wave->m_Length, 36000u);
     EXPECT_TRUE(frame->IsCommandEnabled(kUndo));
 
-    frame->m_Views.m_pSpectraPlot[0] = &spectrum;
+    RecordsOf(*frame).m_Views.m_pSpectraPlot[0] = &spectrum;
     ActivatePlot(*frame, &spectrum);  // any plot view
     EXPECT_TRUE(frame->IsCommandEnabled(kUndo));
     ActivatePlot(*frame, nullptr);
@@ -230,8 +231,8 @@ TEST_F(WaveEditCommandsTest, NoAtTheDiskFileWarningChangesNothing) {
     series.start = 0.01f;
     series.end = 0.02f;
     PutWaveOnClipboard(format, 100);
-    frame->m_FileIo.WaveFileMode = kWaveFileOnDisk;
-    frame->m_FileIo.MakeBackup = 0;
+    RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileOnDisk;
+    RecordsOf(*frame).m_FileIo.MakeBackup = 0;
 
     for (int command : {kCut, kMute, kPasteInsert, kPasteOver}) {
         boxes.Clear();
@@ -250,8 +251,8 @@ TEST_F(WaveEditCommandsTest, NoAtTheDiskFileWarningChangesNothing) {
     frame->OnCommand(kMute);
     EXPECT_TRUE(wave->m_bModified);
     for (auto [mode, backup] : {std::pair{kWaveFileOnDisk, 1}, std::pair{kWaveFileInRam, 0}}) {
-        frame->m_FileIo.WaveFileMode = mode;
-        frame->m_FileIo.MakeBackup = uint8_t(backup);
+        RecordsOf(*frame).m_FileIo.WaveFileMode = mode;
+        RecordsOf(*frame).m_FileIo.MakeBackup = uint8_t(backup);
         frame->OnCommand(kCut);
     }
     EXPECT_EQ(boxes.Count(), 1u);
@@ -297,23 +298,23 @@ TEST_F(WaveEditCommandsTest, PasteWithoutAWaveMakesTheClipboardsWaveCurrent) {
 
     for (int32_t mode : {kWaveFileInRam, kWaveFileOnDisk}) {
         SCOPED_TRACE(mode);
-        frame->m_FileIo.WaveFileMode = mode;
-        frame->m_Calibration[0] = {};
+        RecordsOf(*frame).m_FileIo.WaveFileMode = mode;
+        RecordsOf(*frame).m_Calibration[0] = {};
         {
             platform::ClipboardSession clipboard;
             clipboard->Empty();
             clipboard->SetData(platform::kClipboardWave, wavetest::ReadBytes(source));
         }
         frame->OnCommand(kPasteInsert);
-        TWaveFile* wave = frame->m_pWaveFile;
+        TWaveFile* wave = RecordsOf(*frame).m_pWaveFile;
         ASSERT_NE(wave, nullptr);
         EXPECT_TRUE(wave->m_bUnnamed);
         EXPECT_TRUE(wave->m_bModified);
         EXPECT_EQ(wave->GetPosition(), 0u);
         EXPECT_EQ(wavetest::AllFrames(*wave), sourceFrames);
-        EXPECT_EQ(frame->m_FftSettings.Format.SamplingRate, 22050u);
-        EXPECT_EQ(std::string(frame->m_Calibration[0].ChannelName), "Mic A");
-        EXPECT_FLOAT_EQ(+frame->m_Calibration[0].CalRatio, 2.5f);
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.SamplingRate, 22050u);
+        EXPECT_EQ(std::string(RecordsOf(*frame).m_Calibration[0].ChannelName), "Mic A");
+        EXPECT_FLOAT_EQ(+RecordsOf(*frame).m_Calibration[0].CalRatio, 2.5f);
         EXPECT_EQ(series.Binding().wave, wave);
 
         // Closing it asks the unnamed question; saved, it leaves no temporary file behind.
@@ -328,13 +329,13 @@ TEST_F(WaveEditCommandsTest, PasteWithoutAWaveMakesTheClipboardsWaveCurrent) {
     }
 
     // A clipboard wave without calibration leaves the channel's calibration as it was.
-    frame->m_Calibration[0].CalRatio = 7.0f;
+    RecordsOf(*frame).m_Calibration[0].CalRatio = 7.0f;
     PutWaveOnClipboard(format, 50);
     frame->OnCommand(kPasteOver);
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    EXPECT_EQ(frame->m_pWaveFile->m_Length, 50u);
-    EXPECT_FLOAT_EQ(+frame->m_Calibration[0].CalRatio, 7.0f);
-    EXPECT_EQ(std::string(frame->m_Calibration[0].ChannelName), "Mic A");
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_Length, 50u);
+    EXPECT_FLOAT_EQ(+RecordsOf(*frame).m_Calibration[0].CalRatio, 7.0f);
+    EXPECT_EQ(std::string(RecordsOf(*frame).m_Calibration[0].ChannelName), "Mic A");
     boxes.QueueAnswer(MessageBoxAnswer::No);
     frame->CloseWaveFile(true);
     EXPECT_TRUE(wavetest::FolderEntries(temp).empty());
@@ -346,13 +347,13 @@ TEST_F(WaveEditCommandsTest, MetadataOkMarksTheWaveChangedEvenWithTheSameText) {
     TWaveFile* wave = OpenWave(wavetest::Format(48000, 1, 2), 100);
     std::strcpy(wave->m_Metadata, "Take 1\r\nHall B");
     wave->m_bHasMetadata = 0;
-    frame->m_FileIo.IncludeMetadata = 0;
+    RecordsOf(*frame).m_FileIo.IncludeMetadata = 0;
 
     // Cancel changes nothing.
     frame->OnCommand(kMetadata);
     EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Edit Metadata"});
     EXPECT_FALSE(wave->m_bModified);
-    EXPECT_FALSE(frame->m_FileIo.IncludeMetadata);
+    EXPECT_FALSE(RecordsOf(*frame).m_FileIo.IncludeMetadata);
 
     // OK with the text as it was.
     std::string shown;
@@ -366,7 +367,7 @@ TEST_F(WaveEditCommandsTest, MetadataOkMarksTheWaveChangedEvenWithTheSameText) {
     EXPECT_EQ(shown, "Take 1\nHall B");
     EXPECT_TRUE(wave->m_bModified);
     EXPECT_TRUE(wave->m_bHasMetadata);
-    EXPECT_TRUE(frame->m_FileIo.IncludeMetadata);
+    EXPECT_TRUE(RecordsOf(*frame).m_FileIo.IncludeMetadata);
     EXPECT_STREQ(wave->m_Metadata, "Take 1\r\nHall B");
 
     // A new text and the check box.
@@ -379,7 +380,7 @@ TEST_F(WaveEditCommandsTest, MetadataOkMarksTheWaveChangedEvenWithTheSameText) {
     EXPECT_STREQ(wave->m_Metadata,
                  "Gr\xC3\xB6\xC3\x9F"
                  "e\r\nok");
-    EXPECT_TRUE(frame->m_FileIo.PromptMetadataOnSave);
+    EXPECT_TRUE(RecordsOf(*frame).m_FileIo.PromptMetadataOnSave);
 
     // Saved and read back.
     frame->OnFileSave();
@@ -394,10 +395,10 @@ TEST_F(WaveEditCommandsTest, MetadataOkMarksTheWaveChangedEvenWithTheSameText) {
 
 TEST_F(WaveEditCommandsTest, SelectAllSelectsTheWholeVisibleRangeOfTheChannelsTimeViews) {
     OpenWave(wavetest::Format(48000, 2, 2), 4800);
-    frame->m_Views.m_pSeriesPlot = &series;
+    RecordsOf(*frame).m_Views.m_pSeriesPlot = &series;
     for (int c = 0; c < 2; ++c) {
-        frame->m_Views.m_pSpectrogram[c] = &spectrogram[c];
-        frame->m_Views.m_pSurfacePlot[c] = &surface[c];
+        RecordsOf(*frame).m_Views.m_pSpectrogram[c] = &spectrogram[c];
+        RecordsOf(*frame).m_Views.m_pSurfacePlot[c] = &surface[c];
     }
     ActivatePlot(*frame, &spectrogram[1]);
     const auto zoomingOver = [](auto& view) {
@@ -432,23 +433,23 @@ TEST_F(WaveEditCommandsTest, SelectAllSelectsTheWholeVisibleRangeOfTheChannelsTi
 TEST_F(WaveEditCommandsTest, LiveStereoBlocksSaveBothChannelsAndCopyOnlyTheFirst) {
     ASSERT_STRNE(QUORVEX_PYTHON3, "");
     const TWaveFormat format = wavetest::Format(8000, 2, 2);
-    frame->m_FftSettings.Format = format;
-    frame->m_FftSettings.FFTsize = 2048;
-    frame->m_FftSettings.DecimationRatio = 1;
-    frame->m_FftSettings.ChannelProcessing = 2;
+    RecordsOf(*frame).m_FftSettings.Format = format;
+    RecordsOf(*frame).m_FftSettings.FFTsize = 2048;
+    RecordsOf(*frame).m_FftSettings.DecimationRatio = 1;
+    RecordsOf(*frame).m_FftSettings.ChannelProcessing = 2;
     // Activating the view makes the main window, which builds the chain; the blocks are filled
     // after that.
     ActivateSeries();
     frame->SetupProcessingChain();
-    ASSERT_NE(frame->m_Chain.Block(0), nullptr);
-    ASSERT_NE(frame->m_Chain.Block(1), nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Chain.Block(0), nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Chain.Block(1), nullptr);
     for (int c = 0; c < 2; ++c)
         for (uint32_t i = 0; i < 2048; ++i) {
             const int16_t value = int16_t((c == 0 ? 1 : -1) * int(i * 7 % 30000));
-            std::memcpy(frame->m_Chain.Block(c)->GetSamplePointer(i), &value, 2);
+            std::memcpy(RecordsOf(*frame).m_Chain.Block(c)->GetSamplePointer(i), &value, 2);
         }
     OpenWave(format, 8000);
-    frame->m_Run.m_bLiveBlocksShown = 1;
+    RecordsOf(*frame).m_Run.m_bLiveBlocksShown = 1;
     series.start = 0.0625f;  // frames 500 to 1500
     series.end = 0.1875f;
     auto expected = [&](uint32_t i, int c) { return int16_t((c == 0 ? 1 : -1) * int((500 + i) * 7 % 30000)); };
@@ -491,15 +492,15 @@ TEST_F(WaveEditCommandsTest, SavedSelectionOfTheWaveCarriesTheCalibrationAndIsNo
     ActivateSeries();
     series.start = 0.5f;
     series.end = 0.75f;
-    frame->m_FileIo.IncludeCalibrationData = 1;
-    frame->m_Calibration[0].CalRatio = 0.0f;  // no ratio: normalised as 2.0
-    frame->m_Calibration[1].CalRatio = 3.0f;
-    std::strcpy(frame->m_Calibration[0].ChannelName, "Probe");
+    RecordsOf(*frame).m_FileIo.IncludeCalibrationData = 1;
+    RecordsOf(*frame).m_Calibration[0].CalRatio = 0.0f;  // no ratio: normalised as 2.0
+    RecordsOf(*frame).m_Calibration[1].CalRatio = 3.0f;
+    std::strcpy(RecordsOf(*frame).m_Calibration[0].ChannelName, "Probe");
 
     const std::string path = dir.File("part.wav");
     files.QueueAnswer(path);
     frame->OnCommand(kSaveSelection);
-    EXPECT_EQ(frame->m_pWaveFile, wave);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, wave);
     EXPECT_EQ(History(1), "") << "the new file is neither opened nor remembered";
     std::vector<uint8_t> read;
     const uint32_t start = 22050, end = 33075;

@@ -10,6 +10,7 @@
 #include "app/TestFiles.h"
 #include "app/WaveCommandFixture.h"
 #include "platform/ui/FrameWindow.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/CEditMetadataDialog.h"
 
 namespace fs = std::filesystem;
@@ -53,10 +54,10 @@ protected:
 // ---------------------------------------------------------------- closing
 
 TEST_F(WaveFileCommandsTest, RealTimeDropsAChangedWaveWithoutAQuestionAndForgetsItsName) {
-    frame->m_OperatingMode = kModeRealTime;
+    RecordsOf(*frame).m_OperatingMode = kModeRealTime;
     OpenChanged(WriteWave("a.wav", wavetest::Format(48000, 1, 2), 1000));
     EXPECT_TRUE(frame->CloseWaveFile(false));
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_EQ(Remembered(), "");
     EXPECT_EQ(boxes.Count(), 0u);
 }
@@ -66,7 +67,7 @@ TEST_F(WaveFileCommandsTest, UnchangedWaveGoesAndItsNameStaysUnlessForgotten) {
     for (bool forget : {false, true}) {
         OpenChanged(path)->m_bModified = 0;
         EXPECT_TRUE(frame->CloseWaveFile(forget));
-        EXPECT_EQ(frame->m_pWaveFile, nullptr);
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
         EXPECT_EQ(Remembered(), forget ? "" : path) << forget;
     }
     EXPECT_EQ(boxes.Count(), 0u);
@@ -80,7 +81,7 @@ TEST_F(WaveFileCommandsTest, NamedChangedWaveAsksWithItsName) {
     TWaveFile* wave = OpenChanged(path);
     boxes.QueueAnswer(MessageBoxAnswer::Cancel);
     EXPECT_FALSE(frame->CloseWaveFile(true));
-    EXPECT_EQ(frame->m_pWaveFile, wave);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, wave);
     ASSERT_EQ(boxes.Count(), 1u);
     const auto box = boxes.Boxes()[0];
     EXPECT_EQ(box.text, NamedQuestion(path));
@@ -93,20 +94,20 @@ TEST_F(WaveFileCommandsTest, NamedChangedWaveAsksWithItsName) {
     wave->MuteSegment(0, 500);
     boxes.QueueAnswer(MessageBoxAnswer::No);
     EXPECT_TRUE(frame->CloseWaveFile(false));
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_EQ(Remembered(), path);
     EXPECT_EQ(ReadAll(path), before);
 
     // Yes: saved with the frame's calibration, and put in the file history.
     wave = OpenChanged(path);
     wave->MuteSegment(0, 500);
-    frame->m_FileIo.IncludeCalibrationData = 1;
-    frame->m_Calibration[0].IsEnabled = 1;
-    frame->m_Calibration[0].CalRatio = 3.0f;
-    frame->m_Calibration[1].CalRatio = 5.0f;
+    RecordsOf(*frame).m_FileIo.IncludeCalibrationData = 1;
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = 1;
+    RecordsOf(*frame).m_Calibration[0].CalRatio = 3.0f;
+    RecordsOf(*frame).m_Calibration[1].CalRatio = 5.0f;
     boxes.QueueAnswer(MessageBoxAnswer::Yes);
     EXPECT_TRUE(frame->CloseWaveFile(true));
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_EQ(Remembered(), "");
     EXPECT_EQ(History(1), path);
     TWaveFile saved(path, TWaveFile::kMemoryMode, false, temp);
@@ -122,7 +123,7 @@ TEST_F(WaveFileCommandsTest, UnnamedChangedWaveAsksForANameWhenItIsToBeSaved) {
     TWaveFile* wave = NewRecording();
     boxes.QueueAnswer(MessageBoxAnswer::Cancel);
     EXPECT_FALSE(frame->CloseWaveFile(true));
-    EXPECT_EQ(frame->m_pWaveFile, wave);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, wave);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kUnnamedQuestion});
     EXPECT_TRUE(files.asked.empty());
 
@@ -130,7 +131,7 @@ TEST_F(WaveFileCommandsTest, UnnamedChangedWaveAsksForANameWhenItIsToBeSaved) {
     // caller stops.
     boxes.QueueAnswer(MessageBoxAnswer::Yes);
     EXPECT_FALSE(frame->CloseWaveFile(true));
-    EXPECT_EQ(frame->m_pWaveFile, wave);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, wave);
     EXPECT_TRUE(wave->m_bModified);
     EXPECT_TRUE(wave->m_bUnnamed);
     ASSERT_EQ(files.asked.size(), 1u);
@@ -148,9 +149,9 @@ TEST_F(WaveFileCommandsTest, UnnamedChangedWaveAsksForANameWhenItIsToBeSaved) {
     boxes.QueueAnswer(MessageBoxAnswer::Yes);
     files.QueueAnswer(path);
     EXPECT_TRUE(frame->CloseWaveFile(false));
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_EQ(Remembered(), path);
-    EXPECT_EQ(GetFolder(frame->m_WorkingDataPaths, kWaveFolder), dir.File("takes"));
+    EXPECT_EQ(GetFolder(RecordsOf(*frame).m_WorkingDataPaths, kWaveFolder), dir.File("takes"));
     EXPECT_EQ(History(1), path);
     TWaveFile saved(path, TWaveFile::kMemoryMode, false, temp);
     EXPECT_FALSE(saved.m_bError);
@@ -160,13 +161,13 @@ TEST_F(WaveFileCommandsTest, UnnamedChangedWaveAsksForANameWhenItIsToBeSaved) {
     NewRecording();
     boxes.QueueAnswer(MessageBoxAnswer::No);
     EXPECT_TRUE(frame->CloseWaveFile(false));
-    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     EXPECT_EQ(Remembered(), "");
 }
 
 TEST_F(WaveFileCommandsTest, MetadataIsAskedBeforeTheNameWhenTheOptionSaysSo) {
     NewRecording();
-    frame->m_FileIo.PromptMetadataOnSave = 1;
+    RecordsOf(*frame).m_FileIo.PromptMetadataOnSave = 1;
     boxes.QueueAnswer(MessageBoxAnswer::Yes);
     EXPECT_FALSE(frame->CloseWaveFile(true));  // the name dialog is cancelled
     EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Edit Metadata"});
@@ -179,11 +180,11 @@ TEST_F(WaveFileCommandsTest, FailedSavesKeepTheEdits) {
 
     // Closing an unnamed wave.
     TWaveFile* wave = NewRecording();
-    SetFixedText(frame->m_OpenFileName, "earlier.wav");
+    SetFixedText(RecordsOf(*frame).m_OpenFileName, "earlier.wav");
     boxes.QueueAnswer(MessageBoxAnswer::Yes);
     files.QueueAnswer(target);
     EXPECT_FALSE(frame->CloseWaveFile(true));
-    EXPECT_EQ(frame->m_pWaveFile, wave);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, wave);
     EXPECT_TRUE(wave->m_bModified);
     EXPECT_TRUE(wave->m_bUnnamed);
     EXPECT_EQ(Remembered(), "earlier.wav");
@@ -206,7 +207,7 @@ TEST_F(WaveFileCommandsTest, FailedSavesKeepTheEdits) {
     boxes.Clear();
     boxes.QueueAnswer(MessageBoxAnswer::Yes);
     EXPECT_FALSE(frame->CloseWaveFile(true));
-    EXPECT_EQ(frame->m_pWaveFile, wave);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, wave);
     EXPECT_TRUE(wave->m_bModified);
     EXPECT_EQ(boxes.Texts().back(), CloseSaveFailed(target, UnwritableReason()));
 
@@ -215,7 +216,7 @@ TEST_F(WaveFileCommandsTest, FailedSavesKeepTheEdits) {
     frame->OnFileSave();
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{SaveAsFailed(target, UnwritableReason())});
     EXPECT_TRUE(wave->m_bModified);
-    EXPECT_EQ(frame->m_pWaveFile, wave);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, wave);
 
     // Save As of it to another unwritable name: the message with the colon, the old name kept.
     boxes.Clear();
@@ -225,7 +226,7 @@ TEST_F(WaveFileCommandsTest, FailedSavesKeepTheEdits) {
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{SaveAsFailed(other, UnwritableReason())});
     EXPECT_EQ(wave->m_FileName, target);
     EXPECT_TRUE(wave->m_bModified);
-    EXPECT_EQ(frame->m_pWaveFile, wave);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, wave);
 }
 
 TEST_F(WaveFileCommandsTest, ACancelledCloseStopsTheOpenOfAnotherFile) {
@@ -233,7 +234,7 @@ TEST_F(WaveFileCommandsTest, ACancelledCloseStopsTheOpenOfAnotherFile) {
     TWaveFile* wave = NewRecording();
     boxes.QueueAnswer(MessageBoxAnswer::Cancel);
     frame->OpenWaveFile(other);
-    EXPECT_EQ(frame->m_pWaveFile, wave);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, wave);
     EXPECT_EQ(History(1), "");
 }
 
@@ -243,7 +244,7 @@ TEST_F(WaveFileCommandsTest, PathsOfOneOrTwoCharactersAreIgnored) {
     TWaveFile* wave = NewRecording();
     for (const char* path : {"", "a", "ab"}) {
         frame->OpenWaveFile(path);
-        EXPECT_EQ(frame->m_pWaveFile, wave) << path;
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, wave) << path;
     }
     EXPECT_EQ(boxes.Count(), 0u);
 }
@@ -251,19 +252,19 @@ TEST_F(WaveFileCommandsTest, PathsOfOneOrTwoCharactersAreIgnored) {
 TEST_F(WaveFileCommandsTest, OpenMakesTheChosenFileCurrentInPostProcessAndRecorderMode) {
     const std::string path = WriteWave("takes/run1.wav", wavetest::Format(44100, 2, 2), 2000);
     for (int16_t mode : {kModePostProcess, kModeRecorder}) {
-        frame->m_OperatingMode = mode;
+        RecordsOf(*frame).m_OperatingMode = mode;
         files.asked.clear();
         files.QueueAnswer(path);
         frame->OnFileOpen();
         ASSERT_EQ(files.asked.size(), 1u);
         EXPECT_FALSE(files.asked[0].save);
         EXPECT_EQ(files.asked[0].request.title, "Open Wave File");
-        ASSERT_NE(frame->m_pWaveFile, nullptr) << mode;
-        EXPECT_EQ(frame->m_pWaveFile->m_FileName, path);
-        EXPECT_EQ(frame->m_OperatingMode, mode);
+        ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr) << mode;
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_FileName, path);
+        EXPECT_EQ(RecordsOf(*frame).m_OperatingMode, mode);
         EXPECT_EQ(Remembered(), path);
-        EXPECT_EQ(frame->m_FftSettings.Format.SamplingRate, 44100u);
-        EXPECT_EQ(GetFolder(frame->m_WorkingDataPaths, kWaveFolder), dir.File("takes"));
+        EXPECT_EQ(RecordsOf(*frame).m_FftSettings.Format.SamplingRate, 44100u);
+        EXPECT_EQ(GetFolder(RecordsOf(*frame).m_WorkingDataPaths, kWaveFolder), dir.File("takes"));
         EXPECT_EQ(History(1), path);
     }
     EXPECT_EQ(boxes.Count(), 0u);
@@ -272,7 +273,7 @@ TEST_F(WaveFileCommandsTest, OpenMakesTheChosenFileCurrentInPostProcessAndRecord
 // A good file open, then one that cannot be opened: the good one stays open and unchanged, and
 // one box names the refused file and says why.
 TEST_F(WaveFileCommandsTest, AFileThatCannotBeOpenedLeavesTheCurrentWaveWithOneBox) {
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     const std::string good = WriteWave("good.wav", wavetest::Format(48000, 2, 2), 4800);
     const char random[] = "\x13\x9a\x00\xfe garbage of no kind \x7f\x01";
     WriteAll(dir.File("random.wav"), std::string(random, sizeof random - 1));
@@ -288,7 +289,7 @@ TEST_F(WaveFileCommandsTest, AFileThatCannotBeOpenedLeavesTheCurrentWaveWithOneB
         {dir.File("missing.wav"), "Failure opening file: " + dir.File("missing.wav")},
     };
     frame->OpenWaveFile(good);
-    TWaveFile* wave = frame->m_pWaveFile;
+    TWaveFile* wave = RecordsOf(*frame).m_pWaveFile;
     ASSERT_NE(wave, nullptr);
     ASSERT_EQ(wave->GetLength(), 4800u);
     const float sample = wave->ReadSample(1000, 1, false);
@@ -300,7 +301,7 @@ TEST_F(WaveFileCommandsTest, AFileThatCannotBeOpenedLeavesTheCurrentWaveWithOneB
         const std::string text = boxes.Texts()[0];
         EXPECT_EQ(text.rfind(c.why, 0), 0u) << text;
         EXPECT_NE(text.find(c.path), std::string::npos) << text;
-        EXPECT_EQ(frame->m_pWaveFile, wave);
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, wave);
         EXPECT_EQ(wave->GetLength(), 4800u);
         EXPECT_EQ(wave->ReadSample(1000, 1, false), sample);
         EXPECT_EQ(Remembered(), good);
@@ -311,16 +312,16 @@ TEST_F(WaveFileCommandsTest, AFileThatCannotBeOpenedLeavesTheCurrentWaveWithOneB
 // A file that ends before its data chunk does opens with the frames it has, and a warning says
 // how many its header claims and how many were found.
 TEST_F(WaveFileCommandsTest, AShortFileOpensWithAWarningGivingTheFramesFound) {
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     const std::string path = WriteWave("cut.wav", wavetest::Format(48000, 1, 2), 1440000);
     std::filesystem::resize_file(path, 44 + 24960 * 2);
     for (int mode : {kWaveFileInRam, kWaveFileOnDisk}) {
         SCOPED_TRACE(mode);
-        frame->m_FileIo.WaveFileMode = mode;
+        RecordsOf(*frame).m_FileIo.WaveFileMode = mode;
         boxes.Clear();
         frame->OpenWaveFile(path);
-        ASSERT_NE(frame->m_pWaveFile, nullptr);
-        EXPECT_EQ(frame->m_pWaveFile->GetLength(), 24960u);
+        ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetLength(), 24960u);
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{path + " is damaged: its header claims 1440000 frames, 24960 "
                                                                  "were found; the rest is not opened"});
         frame->CloseWaveFile(true);
@@ -333,7 +334,7 @@ TEST_F(WaveFileCommandsTest, OpenAsksAboutAChangedWaveBeforeTheDialog) {
     frame->OnFileOpen();
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kUnnamedQuestion});
     EXPECT_TRUE(files.asked.empty());
-    EXPECT_EQ(frame->m_pWaveFile, wave);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, wave);
 }
 
 TEST_F(WaveFileCommandsTest, CloseAndNewDropTheWaveAfterThePrompt) {
@@ -344,7 +345,7 @@ TEST_F(WaveFileCommandsTest, CloseAndNewDropTheWaveAfterThePrompt) {
         boxes.QueueAnswer(MessageBoxAnswer::No);
         (frame.get()->*command)();
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kUnnamedQuestion});
-        EXPECT_EQ(frame->m_pWaveFile, nullptr);
+        EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, nullptr);
     }
 }
 
@@ -371,9 +372,9 @@ TEST_F(WaveFileCommandsTest, SaveWritesOnlyAChangedWaveAndNamesAnUnnamedOne) {
     frame->OnFileSave();
     ASSERT_EQ(files.asked.size(), 1u);
     EXPECT_EQ(files.asked[0].request.title, "Save Wave File");
-    EXPECT_FALSE(frame->m_pWaveFile->m_bUnnamed);
-    EXPECT_FALSE(frame->m_pWaveFile->m_bModified);
-    EXPECT_EQ(frame->m_pWaveFile->m_FileName, named);
+    EXPECT_FALSE(RecordsOf(*frame).m_pWaveFile->m_bUnnamed);
+    EXPECT_FALSE(RecordsOf(*frame).m_pWaveFile->m_bModified);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_FileName, named);
     EXPECT_TRUE(fs::exists(named));
     EXPECT_EQ(History(1), named);
     EXPECT_EQ(boxes.Count(), 0u);
@@ -419,10 +420,10 @@ TEST_F(WaveFileCommandsTest, DeleteRefusesTheOpenFileAndAsksBeforeDeletingAnothe
 
     // While an acquisition runs, Delete does nothing at all.
     files.asked.clear();
-    frame->m_Run.m_bRunning = 1;
+    RecordsOf(*frame).m_Run.m_bRunning = 1;
     frame->OnFileDelete();
     EXPECT_TRUE(files.asked.empty());
-    frame->m_Run.m_bRunning = 0;
+    RecordsOf(*frame).m_Run.m_bRunning = 0;
 }
 
 // ---------------------------------------------------------------- recent files
@@ -472,13 +473,13 @@ TEST_F(WaveFileCommandsTest, RecentFilesFollowExitInTheFileMenuAndOpenTheirEntry
 
     // Entry 2 opens its file; it then leads the list and the menu.
     frame->OnCommand(57869);
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    EXPECT_EQ(frame->m_pWaveFile->m_FileName, first);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->m_FileName, first);
     EXPECT_EQ(History(1), second) << "a file in the list keeps its place";
     // An empty entry does nothing.
-    TWaveFile* wave = frame->m_pWaveFile;
+    TWaveFile* wave = RecordsOf(*frame).m_pWaveFile;
     frame->OnCommand(57871);
-    EXPECT_EQ(frame->m_pWaveFile, wave);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile, wave);
     EXPECT_EQ(window->MenuActions(57870).size(), 0u);
     frame->OnClose();
 }

@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "app/WindowPlacementText.h"
 #include "platform/core/FixedText.h"
@@ -18,6 +17,7 @@
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
 #include "plots/TextLayoutCheck.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 
 namespace {
@@ -175,11 +175,11 @@ protected:
 TEST_F(FramePlacementTest, FirstStartOpensTheMainWindowAndTheLeftSpectrum) {
     platform::SetDesktopSizeProvider([] { return platform::ScreenSize{1600, 900}; });
     CMainFrame frame;
-    EXPECT_EQ(FixedText(frame.m_WindowPlacements[0].Text), "0, 1, {-1,-1}, {-1,-1}, {0,0,1600,872}");
+    EXPECT_EQ(FixedText(RecordsOf(frame).m_WindowPlacements[0].Text), "0, 1, {-1,-1}, {-1,-1}, {0,0,1600,872}");
     EXPECT_TRUE(frame.IsWindowStoredOpen(kSlotMainFrame, 0));
     EXPECT_TRUE(frame.IsWindowStoredOpen(kSlotSpectrum, 0));
     EXPECT_FALSE(frame.IsWindowStoredOpen(kSlotSpectrum, 1));
-    EXPECT_EQ(FixedText(frame.m_WindowPlacements[PlacementIndex(kSlotSpectrum, 0)].Text), "");
+    EXPECT_EQ(FixedText(RecordsOf(frame).m_WindowPlacements[PlacementIndex(kSlotSpectrum, 0)].Text), "");
     platform::ScreenRect rect;
     bool maximized = true;
     frame.GetStoredWindowRect(rect, kSlotMainFrame, 0, &maximized);
@@ -190,7 +190,7 @@ TEST_F(FramePlacementTest, FirstStartOpensTheMainWindowAndTheLeftSpectrum) {
 
 TEST_F(FramePlacementTest, StoredRectangleIsCorrectedForTheDesktop) {
     CMainFrame frame;
-    SetFixedText(frame.m_WindowPlacements[PlacementIndex(kSlotPhase, 1)].Text,
+    SetFixedText(RecordsOf(frame).m_WindowPlacements[PlacementIndex(kSlotPhase, 1)].Text,
                  "0, 3, {-1,-1}, {-1,-1}, {3000,-20,3000,700}");
     platform::ScreenRect rect;
     bool maximized = false;
@@ -212,7 +212,7 @@ TEST_F(FramePlacementTest, StoredRectangleIsCorrectedForTheDesktop) {
                     {kSlotMacro, 0, {600, 600, 1000, 750}},
                     {kSlotNoiseFigure, 0, {600, 435, 120, 84}}};
     for (const auto& d : defaults) {
-        SetFixedText(frame.m_WindowPlacements[PlacementIndex(d.slot, d.channel)].Text, "x");
+        SetFixedText(RecordsOf(frame).m_WindowPlacements[PlacementIndex(d.slot, d.channel)].Text, "x");
         frame.GetStoredWindowRect(rect, d.slot, d.channel, &maximized);
         EXPECT_EQ(rect.left, d.expected.left) << d.slot;
         EXPECT_EQ(rect.top, d.expected.top) << d.slot;
@@ -226,10 +226,10 @@ TEST_F(FramePlacementTest, MainWindowPlacementIsStoredAndRestored) {
     FakeMainWindow window;
     CMainFrame frame;
     frame.StoreWindowPlacement(kSlotMainFrame, 0);
-    EXPECT_EQ(FixedText(frame.m_WindowPlacements[0].Text), "0, 3, {-1,-1}, {-8,-8}, {100,50,1300,850}");
+    EXPECT_EQ(FixedText(RecordsOf(frame).m_WindowPlacements[0].Text), "0, 3, {-1,-1}, {-8,-8}, {100,50,1300,850}");
 
     // A window stored minimised comes back normal, unless the frame itself is minimised.
-    SetFixedText(frame.m_WindowPlacements[0].Text, "0, 2, {0,0}, {0,0}, {10,10,500,400}");
+    SetFixedText(RecordsOf(frame).m_WindowPlacements[0].Text, "0, 2, {0,0}, {0,0}, {10,10,500,400}");
     frame.RestoreWindowPlacement(kSlotMainFrame);
     EXPECT_EQ(window.applied, 1);
     EXPECT_EQ(window.placement.showCmd, platform::kShowNormal);
@@ -238,17 +238,17 @@ TEST_F(FramePlacementTest, MainWindowPlacementIsStoredAndRestored) {
     EXPECT_EQ(window.placement.showCmd, platform::kShowMinimize);
 
     // The main frame's entry stays open; an empty text applies nothing.
-    frame.m_WindowPlacements[0].Open = 0;
+    RecordsOf(frame).m_WindowPlacements[0].Open = 0;
     frame.StoreWindowPlacement(kSlotMainFrame, 0);
     EXPECT_TRUE(frame.IsWindowStoredOpen(kSlotMainFrame, 0));
-    SetFixedText(frame.m_WindowPlacements[0].Text, "");
+    SetFixedText(RecordsOf(frame).m_WindowPlacements[0].Text, "");
     frame.RestoreWindowPlacement(kSlotMainFrame);
     EXPECT_EQ(window.applied, 2);
 }
 
 TEST_F(FramePlacementTest, ClosedWindowsKeepTheirLastPlacementText) {
     CMainFrame frame;
-    WindowPlacementEntry& entry = frame.m_WindowPlacements[PlacementIndex(kSlotReverb, 0)];
+    WindowPlacementEntry& entry = RecordsOf(frame).m_WindowPlacements[PlacementIndex(kSlotReverb, 0)];
     entry.Open = 1;
     SetFixedText(entry.Text, "0, 1, {0,0}, {0,0}, {1,2,3,4}");
     frame.StoreWindowPlacement(kSlotReverb, 0);
@@ -275,19 +275,19 @@ TEST_F(FramePlacementTest, OpenWindowsRecordTheirTextAndGetItBack) {
     CMainFrame frame;
     PlacedStandIn reverb({0, 1, {-1, -1}, {-1, -1}, {100, 100, 900, 600}});
     PlacedStandIn left({0, 3, {-1, -1}, {-1, -1}, {0, 0, 700, 400}});
-    frame.m_Utilities.m_pReverb = reinterpret_cast<TReverb*>(&reverb);
-    frame.m_Views.m_pSpectraPlot[0] = reinterpret_cast<TSpectraPlot*>(&left);
+    RecordsOf(frame).m_Utilities.m_pReverb = reinterpret_cast<TReverb*>(&reverb);
+    RecordsOf(frame).m_Views.m_pSpectraPlot[0] = reinterpret_cast<TSpectraPlot*>(&left);
 
     frame.StoreWindowPlacement(kSlotReverb, 0);
     frame.StoreWindowPlacement(kSlotSpectrum, 0);
     EXPECT_TRUE(frame.IsWindowStoredOpen(kSlotReverb, 0));
-    EXPECT_EQ(FixedText(frame.m_WindowPlacements[PlacementIndex(kSlotReverb, 0)].Text),
+    EXPECT_EQ(FixedText(RecordsOf(frame).m_WindowPlacements[PlacementIndex(kSlotReverb, 0)].Text),
               "0, 1, {-1,-1}, {-1,-1}, {100,100,900,600}");
-    EXPECT_EQ(FixedText(frame.m_WindowPlacements[PlacementIndex(kSlotSpectrum, 0)].Text),
+    EXPECT_EQ(FixedText(RecordsOf(frame).m_WindowPlacements[PlacementIndex(kSlotSpectrum, 0)].Text),
               "0, 3, {-1,-1}, {-1,-1}, {0,0,700,400}");
 
     // Applied again, corrected for the desktop; the left view of a per-channel slot.
-    SetFixedText(frame.m_WindowPlacements[PlacementIndex(kSlotSpectrum, 0)].Text,
+    SetFixedText(RecordsOf(frame).m_WindowPlacements[PlacementIndex(kSlotSpectrum, 0)].Text,
                  "0, 3, {-1,-1}, {-1,-1}, {3000,5,3400,500}");
     frame.RestoreWindowPlacement(kSlotSpectrum);
     EXPECT_EQ(left.applied, 1);
@@ -296,13 +296,13 @@ TEST_F(FramePlacementTest, OpenWindowsRecordTheirTextAndGetItBack) {
     EXPECT_EQ(left.placement.normalPosition.right, 1920);
 
     // A window without a registered placement is recorded open; its text stays.
-    frame.m_Utilities.m_pReverb = reinterpret_cast<TReverb*>(&frame);
+    RecordsOf(frame).m_Utilities.m_pReverb = reinterpret_cast<TReverb*>(&frame);
     frame.StoreWindowPlacement(kSlotReverb, 0);
     EXPECT_TRUE(frame.IsWindowStoredOpen(kSlotReverb, 0));
-    EXPECT_EQ(FixedText(frame.m_WindowPlacements[PlacementIndex(kSlotReverb, 0)].Text),
+    EXPECT_EQ(FixedText(RecordsOf(frame).m_WindowPlacements[PlacementIndex(kSlotReverb, 0)].Text),
               "0, 1, {-1,-1}, {-1,-1}, {100,100,900,600}");
-    frame.m_Utilities.m_pReverb = nullptr;
-    frame.m_Views.m_pSpectraPlot[0] = nullptr;
+    RecordsOf(frame).m_Utilities.m_pReverb = nullptr;
+    RecordsOf(frame).m_Views.m_pSpectraPlot[0] = nullptr;
 }
 
 // The least sizes of the spectrum and time-series views leave room on common desktops: each
@@ -314,19 +314,20 @@ TEST_F(FramePlacementTest, LeastSizesFitTheTiledCellsAndTwoSpectrumViewsSideBySi
     platform::SetDesktopSizeProvider([] { return platform::ScreenSize{1600, 900}; });
     {
         CMainFrame frame;
-        frame.m_FftSettings.Format.Set(48000, 2, 2, false);
-        frame.m_FftSettings.ChannelProcessing = 2;  // both channels, two panes in each view
+        RecordsOf(frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+        RecordsOf(frame).m_FftSettings.ChannelProcessing = 2;  // both channels, two panes in each view
         frame.ApplySettings();
         ASSERT_TRUE(frame.CreateFrameWindow());
         platform::FrameWindow* window = frame.MainWindow();
         window->show();
         QApplication::processEvents();
         frame.OnViewTimeSeries();
-        ASSERT_NE(frame.m_Views.m_pSpectraPlot[0], nullptr);
-        ASSERT_NE(frame.m_Views.m_pSeriesPlot, nullptr);
+        ASSERT_NE(RecordsOf(frame).m_Views.m_pSpectraPlot[0], nullptr);
+        ASSERT_NE(RecordsOf(frame).m_Views.m_pSeriesPlot, nullptr);
         const QSize area = window->MdiArea()->viewport()->size();
         const QSize cell(area.width() / 2, area.height() / 3);
-        for (TPlotBase* view : std::initializer_list<TPlotBase*>{frame.m_Views.m_pSpectraPlot[0], frame.m_Views.m_pSeriesPlot}) {
+        for (TPlotBase* view : std::initializer_list<TPlotBase*>{RecordsOf(frame).m_Views.m_pSpectraPlot[0],
+                                                                 RecordsOf(frame).m_Views.m_pSeriesPlot}) {
             const QMdiSubWindow* sub = view->Window()->SubWindow();
             EXPECT_LE(sub->minimumWidth(), cell.width()) << sub->windowTitle().toStdString();
             EXPECT_LE(sub->minimumHeight(), cell.height()) << sub->windowTitle().toStdString();
@@ -334,18 +335,19 @@ TEST_F(FramePlacementTest, LeastSizesFitTheTiledCellsAndTwoSpectrumViewsSideBySi
     }
     platform::SetDesktopSizeProvider([] { return platform::ScreenSize{1280, 800}; });
     CMainFrame frame;
-    frame.m_FftSettings.Format.Set(48000, 2, 2, false);
-    frame.m_FftSettings.ChannelProcessing = 2;
-    frame.m_FftSettings.IndependentScalingAndCalibration = 1;
+    RecordsOf(frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(frame).m_FftSettings.ChannelProcessing = 2;
+    RecordsOf(frame).m_FftSettings.IndependentScalingAndCalibration = 1;
     frame.ApplySettings();
     ASSERT_TRUE(frame.CreateFrameWindow());
     frame.MainWindow()->show();
     QApplication::processEvents();
-    if (!frame.m_Views.m_pSpectraPlot[1]) frame.OpenSpectrumView(1);
-    ASSERT_NE(frame.m_Views.m_pSpectraPlot[0], nullptr);
-    ASSERT_NE(frame.m_Views.m_pSpectraPlot[1], nullptr);
+    if (!RecordsOf(frame).m_Views.m_pSpectraPlot[1]) frame.OpenSpectrumView(1);
+    ASSERT_NE(RecordsOf(frame).m_Views.m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(RecordsOf(frame).m_Views.m_pSpectraPlot[1], nullptr);
     int widths = 0;
-    for (TSpectraPlot* view : frame.m_Views.m_pSpectraPlot) widths += view->Window()->SubWindow()->minimumWidth();
+    for (TSpectraPlot* view : RecordsOf(frame).m_Views.m_pSpectraPlot)
+        widths += view->Window()->SubWindow()->minimumWidth();
     EXPECT_LE(widths, frame.MainWindow()->MdiArea()->viewport()->width());
 }
 
@@ -360,18 +362,18 @@ TEST_F(FramePlacementTest, FiveTiledViewsFitTheAreaAndTheirTextsStandApart) {
                          std::to_string(panes) + " pane(s)");
             platform::SetDesktopSizeProvider([desktop] { return desktop; });
             CMainFrame frame;
-            frame.m_FftSettings.Format.Set(48000, 2, 2, false);
-            frame.m_FftSettings.ChannelProcessing = panes == 2 ? 2 : 0;
+            RecordsOf(frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+            RecordsOf(frame).m_FftSettings.ChannelProcessing = panes == 2 ? 2 : 0;
             frame.ApplySettings();
             ASSERT_TRUE(frame.CreateFrameWindow());
             platform::FrameWindow* window = frame.MainWindow();
             window->show();
             QApplication::processEvents();
-            if (!frame.m_Views.m_pSeriesPlot) frame.OnViewTimeSeries();
-            if (!frame.m_Views.m_pSpectraPlot[0]) frame.OnViewSpectrum();
-            if (!frame.m_Views.m_pPhasePlot[0]) frame.OnViewPhase();
-            if (!frame.m_Views.m_pSpectrogram[0]) frame.OnViewSpectrogram();
-            if (!frame.m_Views.m_pSurfacePlot[0]) frame.OnViewSurface();
+            if (!RecordsOf(frame).m_Views.m_pSeriesPlot) frame.OnViewTimeSeries();
+            if (!RecordsOf(frame).m_Views.m_pSpectraPlot[0]) frame.OnViewSpectrum();
+            if (!RecordsOf(frame).m_Views.m_pPhasePlot[0]) frame.OnViewPhase();
+            if (!RecordsOf(frame).m_Views.m_pSpectrogram[0]) frame.OnViewSpectrogram();
+            if (!RecordsOf(frame).m_Views.m_pSurfacePlot[0]) frame.OnViewSurface();
             QMdiArea* mdi = window->MdiArea();
             ASSERT_EQ(mdi->subWindowList().size(), 5);
             frame.OnWindowTileHorizontally();
@@ -382,11 +384,12 @@ TEST_F(FramePlacementTest, FiveTiledViewsFitTheAreaAndTheirTextsStandApart) {
                     << sub->windowTitle().toStdString() << " at " << sub->x() << "," << sub->y() << " "
                     << sub->width() << "x" << sub->height() << " in " << area.width() << "x" << area.height();
             for (TPlotBase* view : std::initializer_list<TPlotBase*>{
-                     frame.m_Views.m_pSeriesPlot, frame.m_Views.m_pSpectraPlot[0], frame.m_Views.m_pPhasePlot[0],
-                     frame.m_Views.m_pSpectrogram[0], frame.m_Views.m_pSurfacePlot[0]}) {
+                     RecordsOf(frame).m_Views.m_pSeriesPlot, RecordsOf(frame).m_Views.m_pSpectraPlot[0],
+                     RecordsOf(frame).m_Views.m_pPhasePlot[0], RecordsOf(frame).m_Views.m_pSpectrogram[0],
+                     RecordsOf(frame).m_Views.m_pSurfacePlot[0]}) {
                 ASSERT_NE(view, nullptr);
                 SCOPED_TRACE(view->Window()->SubWindow()->windowTitle().toStdString());
-                if (view != frame.m_Views.m_pSeriesPlot) {
+                if (view != RecordsOf(frame).m_Views.m_pSeriesPlot) {
                     EXPECT_EQ(view->PaneCount(), panes);
                 }
                 plot_test::ExpectLayoutApart(*view, true);

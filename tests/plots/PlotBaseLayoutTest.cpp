@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar2.h"
 #include "app/TestFiles.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "plots/TestPlotView.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/TestPalette.h"
 
 namespace {
@@ -198,12 +198,12 @@ TEST_F(PlotBaseLayoutTest, TheCloseBoxActivationAndRefreshesReachTheFrameAndTheW
     Open(view, 400, 300);
     Open(other, 400, 300);
     QMdiSubWindow* sub = view.Window()->SubWindow();
-    CToolBtn* trigger = frame.m_pToolbar2->Button(404);
+    CToolBtn* trigger = RecordsOf(frame).m_pToolbar2->Button(404);
     ASSERT_NE(trigger, nullptr);
     ASSERT_FALSE(trigger->IsLatched());
 
     // Activation: the frame brings its bars up to date (the trigger button shows the setting).
-    frame.m_Trigger.Enable = 1;
+    RecordsOf(frame).m_Trigger.Enable = 1;
     area->setActiveSubWindow(sub);
     EXPECT_TRUE(trigger->IsLatched());
     // A refresh puts the frame's title back; so does the close box's notice. The window stays:
@@ -304,7 +304,7 @@ TEST_F(PlotBasePaintTest, TheLogoSitsAtThePlotAreasTopRightUnlessTheIniOrTheFlag
     const QImage logo = platform::LoadResourcePicture("WATERMARK_LOGO");
     ASSERT_FALSE(logo.isNull());
     CMainFrame frame;
-    const std::string ini(FixedText(frame.m_ProgramIniPath));
+    const std::string ini(FixedText(RecordsOf(frame).m_ProgramIniPath));
     TestPlotView view;
     view.SetActions(&frame);
     Open(view, 500, 300);

@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/core/IniFile.h"
@@ -21,6 +20,7 @@
 #include "plots/TSurfacePlot.h"
 #include "plots/TestPlotView.h"
 #include "plots/TimeSeriesPlotSettings.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "tests/app/ScriptedDialogs.h"
 #include "tests/app/StandInLog.h"
@@ -64,9 +64,9 @@ protected:
     void SetUp() override {
         PlotViewTest::SetUp();
         frame = std::make_unique<CMainFrame>();
-        frame->m_FftSettings.Format.NumChannels = 2;
-        frame->m_FftSettings.FFTsize = 4;
-        settings = frame->m_SeriesOpts;
+        RecordsOf(*frame).m_FftSettings.Format.NumChannels = 2;
+        RecordsOf(*frame).m_FftSettings.FFTsize = 4;
+        settings = RecordsOf(*frame).m_SeriesOpts;
         settings.PlotTop = 100.0f;
         // One second at 1 kHz: left a square of +-50 %, right a steady -25 %.
         wave = MakeWave(1000, 2, 1000, {16384, -16384}, {-8192});
@@ -85,7 +85,8 @@ protected:
         settings.SourceKind = 0;
         view = std::make_unique<MenuSeriesPlot>();
         view->SetActions(frame.get());
-        view->Bind({&settings, &frame->m_FftSettings, frame->m_Calibration, left.get(), right.get(), wave.get()});
+        view->Bind({&settings, &RecordsOf(*frame).m_FftSettings, RecordsOf(*frame).m_Calibration, left.get(),
+                    right.get(), wave.get()});
         Open(*view, kWidth, kHeight);
         view->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
         view->RefreshPlot();
@@ -308,28 +309,28 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
     // The frame's own analyses of the view's wave: the average spectrum of the selection is the
     // one the frame computes for those times, and a double-click analyses the block at its time
     // (the wave's position goes there) and clears the selection; not on live blocks.
-    frame->m_ViewFactories = {};  // no spectrum view opens
-    frame->m_pWaveFile = wave.get();
-    frame->m_FftSettings.Format = wave->m_Format;
-    frame->m_FftSettings.ChannelProcessing = 0;
+    RecordsOf(*frame).m_ViewFactories = {};  // no spectrum view opens
+    RecordsOf(*frame).m_pWaveFile = wave.get();
+    RecordsOf(*frame).m_FftSettings.Format = wave->m_Format;
+    RecordsOf(*frame).m_FftSettings.ChannelProcessing = 0;
     frame->SetupProcessingChain();
-    TSpectralData* spectrum = frame->m_Chain.Spectrum(0);
+    TSpectralData* spectrum = RecordsOf(*frame).m_Chain.Spectrum(0);
     ASSERT_NE(spectrum, nullptr);
     // Spectrogram and 3-D surface of the selection fill the frame's open views over its times,
     // ten steps each, every block centred on its step's time (the spectrogram's last step one
     // step before the end; blocks start on whole frames of a millisecond).
     TableSpectrogram spectrogram;
     TableSurface surface;
-    frame->m_Views.m_pSpectrogram[0] = &spectrogram;
-    frame->m_Views.m_pSurfacePlot[0] = &surface;
+    RecordsOf(*frame).m_Views.m_pSpectrogram[0] = &spectrogram;
+    RecordsOf(*frame).m_Views.m_pSurfacePlot[0] = &surface;
     v.OnCommand(808);
     v.OnCommand(809);
     EXPECT_NEAR(spectrogram.TimeRangeStart(), s, 0.0011);
     EXPECT_NEAR(spectrogram.TimeRangeEnd(), e - (e - s) / 10, 0.0011);
     EXPECT_NEAR(surface.TimeRange().Start, s, 0.0011);
     EXPECT_NEAR(surface.TimeRange().End, e, 0.0011);
-    frame->m_Views.m_pSpectrogram[0] = nullptr;
-    frame->m_Views.m_pSurfacePlot[0] = nullptr;
+    RecordsOf(*frame).m_Views.m_pSpectrogram[0] = nullptr;
+    RecordsOf(*frame).m_Views.m_pSurfacePlot[0] = nullptr;
     frame->ComputeSegmentAverageSpectrum(s, e);
     auto dbValues = [&] {
         const float* db = spectrum->m_pAvgDb;
@@ -354,20 +355,20 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
     EXPECT_EQ(boxes.Texts()[0], "The analyzer must be calibrated to SPL or Pascals to use this function.");
     const uint32_t frames = wave->SecondsToFrames(e) - wave->SecondsToFrames(s);
     for (int id : {905, 906, 907}) {
-        frame->m_SeriesOpts.SourceKind = 0;
-        frame->m_Chain.ReplaceBlock(0, nullptr);
+        RecordsOf(*frame).m_SeriesOpts.SourceKind = 0;
+        RecordsOf(*frame).m_Chain.ReplaceBlock(0, nullptr);
         v.OnCommand(id);
-        ASSERT_NE(frame->m_Chain.Block(0), nullptr) << id;
-        EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 1) << id;
+        ASSERT_NE(RecordsOf(*frame).m_Chain.Block(0), nullptr) << id;
+        EXPECT_EQ(RecordsOf(*frame).m_SeriesOpts.SourceKind, 1) << id;
         if (id != 907) {
-            EXPECT_EQ(frame->m_Chain.Block(0)->m_Count, frames) << id;
+            EXPECT_EQ(RecordsOf(*frame).m_Chain.Block(0)->m_Count, frames) << id;
         }
     }
     // Export Peak Values takes the channel of the pane last right-clicked: its threshold
     // dialog shows that channel's unit (the right one calibrated in volts).
-    frame->m_Calibration[0].IsEnabled = 0;
-    frame->m_Calibration[1].IsEnabled = 1;
-    frame->m_Calibration[1].RefUnits = 0;
+    RecordsOf(*frame).m_Calibration[0].IsEnabled = 0;
+    RecordsOf(*frame).m_Calibration[1].IsEnabled = 1;
+    RecordsOf(*frame).m_Calibration[1].RefUnits = 0;
     const struct {
         int y;
         const char* caption;
@@ -387,7 +388,7 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
     // The cSEL reports its final levels.
     ASSERT_EQ(boxes.Count(), 2u);
     EXPECT_EQ(boxes.Texts()[1].rfind("Maximum cSEL values reached:", 0), 0u) << boxes.Texts()[1];
-    frame->m_SeriesOpts.SourceKind = 0;
+    RecordsOf(*frame).m_SeriesOpts.SourceKind = 0;
 
     const int x = plot.left + 400;
     const float clicked = float(v.ColumnToSeconds(x));
@@ -398,8 +399,8 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
     wave->SetPosition(0);
     v.OnLButtonDblClk(0, x, plot.top + 10);
     EXPECT_EQ(wave->GetPosition(), 0u);
-    frame->m_pWaveFile = nullptr;
-    frame->m_Chain.Free();
+    RecordsOf(*frame).m_pWaveFile = nullptr;
+    RecordsOf(*frame).m_Chain.Free();
 }
 
 TEST_F(SeriesViewCommandsTest, AutoscaleFitsTheAxisToTheVisibleSamples) {
@@ -473,9 +474,9 @@ TEST_F(SeriesViewCommandsTest, ThePulledCursorSitsOnTheTraceOfItsPane) {
 
 TEST_F(SeriesViewCommandsTest, ARightClickSetsTheTriggerThresholdOfItsChannel) {
     auto& v = OpenView(2);
-    frame->m_Calibration[1].IsEnabled = 1;
-    frame->m_Calibration[1].RefUnits = 0;
-    frame->m_Calibration[1].CalRatio = 2.0f;  // volts
+    RecordsOf(*frame).m_Calibration[1].IsEnabled = 1;
+    RecordsOf(*frame).m_Calibration[1].RefUnits = 0;
+    RecordsOf(*frame).m_Calibration[1].CalRatio = 2.0f;  // volts
     settings.PlotTop = 1.0f;
     settings.PlotCenter = 0.0f;
     v.RefreshPlot();
@@ -491,14 +492,14 @@ TEST_F(SeriesViewCommandsTest, ARightClickSetsTheTriggerThresholdOfItsChannel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        frame->m_Trigger = TriggerSettings{};
+        RecordsOf(*frame).m_Trigger = TriggerSettings{};
         v.choice = 911;
         v.OnRButtonDown(0, c.at.x(), c.at.y());
         const double level = std::fabs(v.GetYValueAt(c.at.x(), c.at.y()));  // about 0.5
-        EXPECT_EQ(frame->m_Trigger.Enable, 1);
-        EXPECT_EQ(frame->m_Trigger.Channel, c.channel);
+        EXPECT_EQ(RecordsOf(*frame).m_Trigger.Enable, 1);
+        EXPECT_EQ(RecordsOf(*frame).m_Trigger.Channel, c.channel);
         // Percent read as it is; 0.5 V of 2 V is 25 %.
-        EXPECT_NEAR(frame->m_Trigger.Threshold, c.channel == 0 ? level : level * 100 / 2.0, 0.01);
+        EXPECT_NEAR(RecordsOf(*frame).m_Trigger.Threshold, c.channel == 0 ? level : level * 100 / 2.0, 0.01);
     }
 }
 

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "analysis/SpectrumTestSupport.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
 #include "platform/core/ClipboardService.h"
@@ -26,6 +25,7 @@
 #include "plots/TSpectrogram.h"
 #include "plots/TestPlotView.h"
 #include "plots/TextLayoutCheck.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "wavedata/SharedUtilities.h"
 
@@ -828,14 +828,14 @@ TEST_F(SpectrogramCommandsTest, StoppingPlaybackReleasesPlayAndRewritesTheTimeLa
     auto view = OpenMenuView();
     NumberHistory(*view);
     CMainFrame frame;
-    frame.m_Views.m_pSpectrogram[1] = view.get();
+    RecordsOf(frame).m_Views.m_pSpectrogram[1] = view.get();
     plot_test::Child(*view, TSpectrogram::kPlayButton)->SetPressed(1);
     frame.StopPlayback();
     EXPECT_FALSE(plot_test::Child(*view, TSpectrogram::kPlayButton)->IsLatched());
     EXPECT_EQ(view->FirstTimeLabel(), std::string(FormatSeconds(true, false, 200.0, 0)));
     EXPECT_EQ(view->LastTimeLabel(),
               std::string(FormatSeconds(true, false, 200.0 + double(view->History().Size() - 1), 0)));
-    frame.m_Views.m_pSpectrogram[1] = nullptr;
+    RecordsOf(frame).m_Views.m_pSpectrogram[1] = nullptr;
 }
 
 }  // namespace

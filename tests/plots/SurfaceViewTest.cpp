@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "analysis/SpectrumTestSupport.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/core/FixedText.h"
@@ -24,6 +23,7 @@
 #include "plots/TSurfacePlot.h"
 #include "plots/TestPlotView.h"
 #include "plots/TextLayoutCheck.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/SharedUtilities.h"
 
 namespace plot_test {
@@ -660,7 +660,7 @@ TEST_F(SurfaceViewTest, TheFramesCommandOpensTheViewOnTheChannelsSpectrum) {
     QApplication::processEvents();
     frame.SetupProcessingChain();
     frame.OnViewSurface();
-    TSurfacePlot* view = frame.m_Views.m_pSurfacePlot[0];
+    TSurfacePlot* view = RecordsOf(frame).m_Views.m_pSurfacePlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window(), nullptr);
     EXPECT_EQ(view->Binding().spectrum, frame.GetViewSpectralData(0));
@@ -668,7 +668,7 @@ TEST_F(SurfaceViewTest, TheFramesCommandOpensTheViewOnTheChannelsSpectrum) {
     view->AddLiveSpectrum(0.5f, 0.5f);
     EXPECT_EQ(view->Rows().Row(0).Elapsed, 0.5);
     frame.OnViewSurface();
-    EXPECT_EQ(frame.m_Views.m_pSurfacePlot[0], nullptr);
+    EXPECT_EQ(RecordsOf(frame).m_Views.m_pSurfacePlot[0], nullptr);
 }
 
 // ---- readouts, selection, zoom and menus
@@ -814,7 +814,7 @@ TEST_F(SurfaceCommandsTest, StoppingPlaybackOrAPostProcessRunRewritesTheTimeLabe
     view->AddLiveSpectrum(1.0f, 61.0f);
     const std::string newest = FormatSeconds(true, false, 61.0, 0);
     CMainFrame frame;
-    frame.m_Views.m_pSurfacePlot[0] = view.get();
+    RecordsOf(frame).m_Views.m_pSurfacePlot[0] = view.get();
     plot_test::Child(*view, TSurfacePlot::kPlayButton)->SetPressed(1);
     view->m_FirstTimeLabel = "";
     frame.StopPlayback();
@@ -823,7 +823,7 @@ TEST_F(SurfaceCommandsTest, StoppingPlaybackOrAPostProcessRunRewritesTheTimeLabe
     view->m_FirstTimeLabel = "";
     frame.StopPostProcessing();
     EXPECT_EQ(view->FirstTimeLabel(), newest);
-    frame.m_Views.m_pSurfacePlot[0] = nullptr;
+    RecordsOf(frame).m_Views.m_pSurfacePlot[0] = nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/RealPortRunFixture.h"
 #include "audio/TASIOSoundPort.h"
 #include "audio/jack/JackTestSupport.h"
+#include "support/FrameRecordsAccess.h"
 #include "utilities/TDelayFinder.h"
 
 namespace {
@@ -32,13 +33,13 @@ TEST_F(RealPortRunFixture, TheDelayFinderReadsTheDelayBetweenTwoLiveInputs) {
     const std::string server = jack_test::FixtureServer();
     ASSERT_FALSE(server.empty()) << "no JACK server for this run";
     MakeFrame(kDriverCallback, 0);
-    frame->m_DelayFinderSettings.MaxDelayMsec = 100;
+    RecordsOf(*frame).m_DelayFinderSettings.MaxDelayMsec = 100;
     TSoundInput* input = Start();
     ASSERT_NE(input, nullptr);
     auto* port = static_cast<TASIOSoundPort*>(input->GetAsioPort());
     ASSERT_NE(port, nullptr);
     frame->OnDelayFinder();
-    ASSERT_NE(frame->m_Utilities.m_pDelayFinder, nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pDelayFinder, nullptr);
 
     constexpr int64_t kLate = 240;
     jack_test::SignalClient player(
@@ -49,12 +50,12 @@ TEST_F(RealPortRunFixture, TheDelayFinderReadsTheDelayBetweenTwoLiveInputs) {
     // Measured once the ring holds only frames from after both connections.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline &&
-           std::fabs(frame->m_Utilities.m_pDelayFinder->GetDelayInUnits() + 5.0f) > 0.0005f) {
+           std::fabs(RecordsOf(*frame).m_Utilities.m_pDelayFinder->GetDelayInUnits() + 5.0f) > 0.0005f) {
         std::this_thread::sleep_for(10ms);
         timers.Advance(10);
     }
-    EXPECT_FLOAT_EQ(frame->m_Utilities.m_pDelayFinder->GetDelayInUnits(), -5.0f);
-    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder->DisplayText(), "-5.000 msec");
+    EXPECT_FLOAT_EQ(RecordsOf(*frame).m_Utilities.m_pDelayFinder->GetDelayInUnits(), -5.0f);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pDelayFinder->DisplayText(), "-5.000 msec");
     frame->OnDelayFinder();
     Stop();
 }

@@ -16,6 +16,7 @@
 #include "audio/InputRingBuffer.h"
 #include "audio/TASIOSoundPort.h"
 #include "audio/jack/JackTestSupport.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -25,13 +26,13 @@ TEST_F(RealPortRunFixture, ARunWithTheGeneratorOpenPlaysItsToneIntoTheInputAndIt
     const std::string server = jack_test::FixtureServer();
     ASSERT_FALSE(server.empty()) << "no JACK server for this run";
     MakeFrame(kDriverCallback, 0);
-    frame->m_Device.OutputDeviceIndex = 0;
+    RecordsOf(*frame).m_Device.OutputDeviceIndex = 0;
     frame->OnSignalGenerator();
-    CSigGen* generator = frame->m_Utilities.m_pSigGen;
+    CSigGen* generator = RecordsOf(*frame).m_Utilities.m_pSigGen;
     ASSERT_NE(generator, nullptr);
     ASSERT_FALSE(generator->WaitForBuild());
-    ASSERT_EQ(frame->m_GeneratorSettings.Left.SigType, kWaveTone1kHz);  // at -6 dB FS
-    ASSERT_EQ(frame->m_GeneratorSettings.OutputLevel, -6.0f);
+    ASSERT_EQ(RecordsOf(*frame).m_GeneratorSettings.Left.SigType, kWaveTone1kHz);  // at -6 dB FS
+    ASSERT_EQ(RecordsOf(*frame).m_GeneratorSettings.OutputLevel, -6.0f);
 
     TSoundInput* input = Start();
     ASSERT_NE(input, nullptr);
@@ -67,15 +68,15 @@ TEST_F(RealPortRunFixture, ARunWithTheGeneratorOpenPlaysItsToneIntoTheInputAndIt
     ASSERT_TRUE(stop != nullptr && stop->isVisibleTo(generator) && stop->isEnabled());
     stop->click();
     SetStandInRecorder(previous);
-    EXPECT_TRUE(askedToStop || (frame->m_Run.m_bRunning == 0 && !port->IsStarted()));
-    if (frame->m_Run.m_bRunning) Stop();
+    EXPECT_TRUE(askedToStop || (RecordsOf(*frame).m_Run.m_bRunning == 0 && !port->IsStarted()));
+    if (RecordsOf(*frame).m_Run.m_bRunning) Stop();
     EXPECT_FALSE(port->IsStarted());
     EXPECT_FALSE(generator->IsRunning());
     EXPECT_TRUE(generator->Control(CSigGen::IDC_RUN)->isVisibleTo(generator));
 
     // While the analyzer acquires, the generator cannot start on its own.
     frame->StartInput();
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     EXPECT_TRUE(generator->IsRunning());
     generator->Stop();
     generator->Start();

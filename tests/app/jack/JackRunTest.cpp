@@ -20,6 +20,7 @@
 #include "audio/TASIOSoundPort.h"
 #include "audio/jack/JackTestSupport.h"
 #include "audio/jack/OwnJackServer.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
@@ -51,8 +52,8 @@ TEST_F(RealPortRunFixture, RealTimeRunOnTheJackServerStartsTheClientAndStopsIt) 
     EXPECT_FALSE(port->IsInputStarted());
     // Every captured frame is in the real-time buffer, and the callback captures no more.
     const uint64_t captured = ring->GetFramesWritten();
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    EXPECT_EQ(frame->m_pWaveFile->GetLength(), captured);
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_pWaveFile->GetLength(), captured);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(ring->GetFramesWritten(), captured);
 }
@@ -67,7 +68,7 @@ TEST_F(RealPortRunFixture, ARealTimeRunOnTheJackServerAnalysesEveryHopOfItsInput
     const std::string server = jack_test::FixtureServer();
     ASSERT_FALSE(server.empty()) << "no JACK server for this run";
     MakeFrame(kDriverCallback, 0);
-    frame->m_FftSettings.OverlapPercent = 75;
+    RecordsOf(*frame).m_FftSettings.OverlapPercent = 75;
     constexpr int kHop = 256;
     constexpr int kBlock = 1024;
     constexpr int kLevels = 64;
@@ -81,9 +82,9 @@ TEST_F(RealPortRunFixture, ARealTimeRunOnTheJackServerAnalysesEveryHopOfItsInput
     std::vector<int> levels;        // each analysed block's first level, 0 for silence
     std::vector<uint64_t> starts;   // ... and its first frame in the ring
     TSoundInput* input = nullptr;
-    frame->m_DdeServer.AfterPostAll = [&] {
-        if (!input || levels.size() >= size_t(frame->m_Run.m_BlocksAnalysed)) return;
-        const float raw = frame->m_Chain.Block(0)->ReadSample(0, false);
+    RecordsOf(*frame).m_DdeServer.AfterPostAll = [&] {
+        if (!input || levels.size() >= size_t(RecordsOf(*frame).m_Run.m_BlocksAnalysed)) return;
+        const float raw = RecordsOf(*frame).m_Chain.Block(0)->ReadSample(0, false);
         levels.push_back(int(std::lround(raw / (kStep * 32768.0))));
         starts.push_back(input->GetNextBlockFrame() - kHop);
     };
@@ -105,16 +106,16 @@ TEST_F(RealPortRunFixture, ARealTimeRunOnTheJackServerAnalysesEveryHopOfItsInput
     uint64_t written = 0;
     for (int tries = 0; tries < 1000; ++tries) {
         written = ring->GetFramesWritten();
-        const int32_t before = frame->m_Run.m_BlocksAnalysed;
+        const int32_t before = RecordsOf(*frame).m_Run.m_BlocksAnalysed;
         frame->OnTimer(kAcquisitionTimer);
-        if (frame->m_Run.m_BlocksAnalysed == before && ring->GetFramesWritten() == written) break;
+        if (RecordsOf(*frame).m_Run.m_BlocksAnalysed == before && ring->GetFramesWritten() == written) break;
     }
     Stop();
 
-    ASSERT_EQ(levels.size(), size_t(frame->m_Run.m_BlocksAnalysed));
+    ASSERT_EQ(levels.size(), size_t(RecordsOf(*frame).m_Run.m_BlocksAnalysed));
     ASSERT_GT(levels.size(), 19u * 48000 / kHop);
     const uint64_t hops = (written - kBlock - starts.front()) / kHop + 1;
-    EXPECT_NEAR(double(frame->m_Run.m_BlocksAnalysed), double(hops), 1.0) << written << " frames written";
+    EXPECT_NEAR(double(RecordsOf(*frame).m_Run.m_BlocksAnalysed), double(hops), 1.0) << written << " frames written";
     for (size_t k = 1; k < starts.size(); ++k) ASSERT_EQ(starts[k], starts[k - 1] + kHop) << k;
     const size_t signal = size_t(std::find_if(levels.begin(), levels.end(), [](int l) { return l != 0; }) - levels.begin());
     size_t compared = 0;
@@ -132,12 +133,12 @@ TEST_F(RealPortRunFixture, ASinePlayedIntoTheFirstInputIsAnalysedAtItsFrequencyA
     ASSERT_FALSE(server.empty()) << "no JACK server for this run";
     MakeFrame(kDriverCallback, 0);
     constexpr int kPoints = 8192;
-    FftSettings& fft = frame->m_FftSettings;
+    FftSettings& fft = RecordsOf(*frame).m_FftSettings;
     fft.FFTsize = kPoints;
     fft.SmoothingWindow = kWindowFlattop;
     fft.SmoothingWindowR = kWindowFlattop;
     fft.AverageBlocks = 1;
-    for (ScalingSettings& scaling : frame->m_Scaling) scaling.AmpScaleType = kAmpScaleDb;
+    for (ScalingSettings& scaling : RecordsOf(*frame).m_Scaling) scaling.AmpScaleType = kAmpScaleDb;
     TSoundInput* input = Start();
     ASSERT_NE(input, nullptr);
     auto* port = static_cast<TASIOSoundPort*>(input->GetAsioPort());
@@ -156,12 +157,13 @@ TEST_F(RealPortRunFixture, ASinePlayedIntoTheFirstInputIsAnalysedAtItsFrequencyA
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
         timers.Advance(10);
-        if (blocksThen < 0 && ring->GetFramesWritten() > connected + 2 * kPoints) blocksThen = frame->m_Run.m_BlocksAnalysed;
-        if (blocksThen >= 0 && frame->m_Run.m_BlocksAnalysed > blocksThen + 2) break;
+        if (blocksThen < 0 && ring->GetFramesWritten() > connected + 2 * kPoints)
+            blocksThen = RecordsOf(*frame).m_Run.m_BlocksAnalysed;
+        if (blocksThen >= 0 && RecordsOf(*frame).m_Run.m_BlocksAnalysed > blocksThen + 2) break;
     }
-    ASSERT_GT(frame->m_Run.m_BlocksAnalysed, blocksThen + 2) << "no block analysed after the connection";
+    ASSERT_GT(RecordsOf(*frame).m_Run.m_BlocksAnalysed, blocksThen + 2) << "no block analysed after the connection";
 
-    const TSpectralData& left = *frame->m_Chain.Spectrum(0);
+    const TSpectralData& left = *RecordsOf(*frame).m_Chain.Spectrum(0);
     unsigned peak = 1;
     for (unsigned k = 1; k < kPoints / 2 - 1; ++k)
         if (left.GetValue(k, false) > left.GetValue(peak, false)) peak = k;
@@ -179,7 +181,7 @@ TEST_F(RealPortRunFixture, AConnectionMadeWhileStoppedStaysAcrossStopAndRun) {
     ASSERT_FALSE(server.empty()) << "no JACK server for this run";
     MakeFrame(kDriverCallback, 0);
     frame->CreateSoundPorts();  // the device chosen: its client and ports are made
-    TSoundInput* input = frame->m_SoundPorts.Input();
+    TSoundInput* input = RecordsOf(*frame).m_SoundPorts.Input();
     ASSERT_NE(input, nullptr);
     auto* port = static_cast<TASIOSoundPort*>(input->GetAsioPort());
     ASSERT_NE(port, nullptr);
@@ -214,8 +216,8 @@ TEST_F(RealPortRunFixture, AConnectionMadeWhileStoppedStaysAcrossStopAndRun) {
     const auto record = [&] {
         frame->StartInput();
         ASSERT_EQ(boxes.Texts(), std::vector<std::string>{});
-        ASSERT_EQ(frame->m_Run.m_bRunning, 1);
-        ASSERT_EQ(frame->m_SoundPorts.Input(), input);  // the port made when the device was chosen
+        ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
+        ASSERT_EQ(RecordsOf(*frame).m_SoundPorts.Input(), input);  // the port made when the device was chosen
         const InputRingBuffer* ring = input->GetRing();
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (ring->GetFramesWritten() < 9600 && std::chrono::steady_clock::now() < deadline) {
@@ -232,8 +234,8 @@ TEST_F(RealPortRunFixture, AConnectionMadeWhileStoppedStaysAcrossStopAndRun) {
 
     // The recording of the second run: the player's sine at half of full scale on the left,
     // silence on the right.
-    ASSERT_NE(frame->m_pWaveFile, nullptr);
-    const TWaveFile& wave = *frame->m_pWaveFile;
+    ASSERT_NE(RecordsOf(*frame).m_pWaveFile, nullptr);
+    const TWaveFile& wave = *RecordsOf(*frame).m_pWaveFile;
     ASSERT_GE(wave.GetLength(), 9600u);
     std::vector<float> left, right;
     for (uint32_t f = 4800; f < 9600; ++f) {
@@ -264,12 +266,12 @@ TEST_F(RealPortRunFixture, AServerThatGoesAwayStopsTheFramesRun) {
     ASSERT_GE(ring->GetFramesWritten(), 4800u);
     jackd.Stop();
     deadline = std::chrono::steady_clock::now() + 30s;
-    while (frame->m_Run.m_bRunning && std::chrono::steady_clock::now() < deadline) {
+    while (RecordsOf(*frame).m_Run.m_bRunning && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
         port->ServiceBuffers();
         timers.Advance(10);
     }
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"SoundIO - The JACK server \"" + name +
                                                       "\" has shut down. The run was stopped."});

@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "audio/TASIOSoundPort.h"
 #include "audio/TSoundInput.h"
 #include "audio/jack/JackTestSupport.h"
@@ -26,6 +25,7 @@
 #include "platform/core/SystemFolders.h"
 #include "platform/ui/QtUiServices.h"
 #include "support/ChildProcess.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -85,26 +85,26 @@ TEST(KilledRecording, ChildRecordsUntilItIsKilled) {
     platform::QtUiServices ui;
     testing_support::ScriptedMessageBoxPresenter boxes;
     CMainFrame frame;
-    for (const auto& folder : frame.m_DataPaths.Folders) fs::create_directories(folder);
-    frame.m_OperatingMode = kModeRecorder;
-    frame.m_FileIo.WaveFileMode = kWaveFileOnDisk;
-    frame.m_Device.SoundCardDriverMode = kDriverCallback;
-    frame.m_Device.InputDeviceIndex = 0;
-    frame.m_FftSettings.Format.Set(48000, 2, 2, false);
-    frame.m_FftSettings.FFTsize = 8192;
-    frame.m_FftSettings.AverageBlocks = 1;
+    for (const auto& folder : RecordsOf(frame).m_DataPaths.Folders) fs::create_directories(folder);
+    RecordsOf(frame).m_OperatingMode = kModeRecorder;
+    RecordsOf(frame).m_FileIo.WaveFileMode = kWaveFileOnDisk;
+    RecordsOf(frame).m_Device.SoundCardDriverMode = kDriverCallback;
+    RecordsOf(frame).m_Device.InputDeviceIndex = 0;
+    RecordsOf(frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(frame).m_FftSettings.FFTsize = 8192;
+    RecordsOf(frame).m_FftSettings.AverageBlocks = 1;
     ASSERT_TRUE(frame.CreateFrameWindow());
     jack_test::SignalClient player(server, 2, Ramp);
     ASSERT_TRUE(player.IsReady());
     frame.OnRun();
-    ASSERT_EQ(frame.m_Run.m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
-    auto& port = *static_cast<TASIOSoundPort*>(frame.m_SoundPorts.Input()->GetAsioPort());
+    ASSERT_EQ(RecordsOf(frame).m_Run.m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
+    auto& port = *static_cast<TASIOSoundPort*>(RecordsOf(frame).m_SoundPorts.Input()->GetAsioPort());
     for (int channel = 0; channel < 2; ++channel)
         ASSERT_TRUE(player.Connect(player.OutputName(channel), port.GetClientPortName(kSoundInput, channel)));
     const std::string progress = std::string(root) + "/progress";
     QTimer report;
     QObject::connect(&report, &QTimer::timeout, [&] {
-        const uint32_t frames = frame.m_pWaveFile ? frame.m_pWaveFile->GetLength() : 0;
+        const uint32_t frames = RecordsOf(frame).m_pWaveFile ? RecordsOf(frame).m_pWaveFile->GetLength() : 0;
         std::ofstream(progress + ".new", std::ios::trunc) << frames << "\n";
         fs::rename(progress + ".new", progress);
     });

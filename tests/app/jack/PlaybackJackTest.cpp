@@ -18,6 +18,7 @@
 #include "audio/TASIOSoundPort.h"
 #include "audio/TSoundOutput.h"
 #include "audio/jack/JackTestSupport.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -110,12 +111,12 @@ protected:
         server = jack_test::FixtureServer();
         ASSERT_FALSE(server.empty()) << "no JACK server for this run";
         MakeFrame(kDriverCallback, 0);
-        frame->m_Device.OutputDeviceIndex = 0;
+        RecordsOf(*frame).m_Device.OutputDeviceIndex = 0;
         format.Set(48000, 2, 4, true);
     }
     // Connects `recorder` to the playing port's first output; the port.
     TASIOSoundPort* ConnectOutput(RecordingClient& recorder) {
-        auto* port = static_cast<TASIOSoundPort*>(frame->m_SoundPorts.Output()->GetAsioPort());
+        auto* port = static_cast<TASIOSoundPort*>(RecordsOf(*frame).m_SoundPorts.Output()->GetAsioPort());
         EXPECT_NE(port, nullptr);
         if (port) {
             EXPECT_TRUE(recorder.Connect(port->GetClientPortName(kSoundOutput, 0)));
@@ -128,12 +129,12 @@ protected:
 };
 
 TEST_F(JackPlaybackTest, ASegmentPlayedThroughJackReachesAnotherClientFrameForFrame) {
-    frame->m_OperatingMode = kModePostProcess;
+    RecordsOf(*frame).m_OperatingMode = kModePostProcess;
     constexpr uint32_t kFrames = 48000;
     auto* wave = new TWaveFile(kFrames, format, "");
     const std::vector<float> frames = IndexFrames(kFrames);
     ASSERT_TRUE(wave->AppendNext(frames.data(), uint32_t(frames.size() * 4)));
-    frame->m_pWaveFile = wave;
+    RecordsOf(*frame).m_pWaveFile = wave;
 
     RecordingClient recorder(server, 48000 * 20);
     ASSERT_TRUE(recorder.IsReady());
@@ -153,13 +154,13 @@ TEST_F(JackPlaybackTest, ASegmentPlayedThroughJackReachesAnotherClientFrameForFr
 // A disk recording played by the recorder: the port reads a copy of the working file, while the
 // analysis steps through the recording itself and the spectrum view shows what it finds.
 TEST_F(JackPlaybackTest, ARecordingPlayedFromItsCopyThroughJackReachesAnotherClientFrameForFrame) {
-    frame->m_OperatingMode = kModeRecorder;
-    frame->m_FftSettings.Format = format;
+    RecordsOf(*frame).m_OperatingMode = kModeRecorder;
+    RecordsOf(*frame).m_FftSettings.Format = format;
     // Two and a half seconds appended as a run appends them, in blocks of 4096 frames, the
     // last one short.
     constexpr uint32_t kFrames = 120000;
-    auto* wave = new TWaveFile(format, false, GetFolder(frame->m_DataPaths, kTempFolder));
-    frame->m_pWaveFile = wave;
+    auto* wave = new TWaveFile(format, false, GetFolder(RecordsOf(*frame).m_DataPaths, kTempFolder));
+    RecordsOf(*frame).m_pWaveFile = wave;
     ASSERT_FALSE(wave->m_bError);
     const std::vector<float> frames = IndexFrames(kFrames);
     for (uint32_t at = 0; at < kFrames; at += 4096) {
@@ -169,27 +170,27 @@ TEST_F(JackPlaybackTest, ARecordingPlayedFromItsCopyThroughJackReachesAnotherCli
     wave->Seek(0);
     frame->SetupProcessingChain();
     frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_Views.m_pSpectraPlot[0], nullptr);
 
     RecordingClient recorder(server, 48000 * 20);
     ASSERT_TRUE(recorder.IsReady());
     frame->PlayRecording();
     ASSERT_EQ(boxes.Texts(), std::vector<std::string>{});
-    ASSERT_EQ(frame->m_Run.m_bPlaybackRunning, 1);
-    ASSERT_NE(frame->m_pPlaybackWave, nullptr) << "the port does not play from a copy";
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bPlaybackRunning, 1);
+    ASSERT_NE(RecordsOf(*frame).m_pPlaybackWave, nullptr) << "the port does not play from a copy";
     TASIOSoundPort* port = ConnectOutput(recorder);
     ASSERT_FALSE(HasFailure());
     // The analysis's timer and the port's service run as the program's timers would run them,
     // until the playback has reached the recording's end and stopped itself.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (frame->m_Run.m_bPlaybackRunning && std::chrono::steady_clock::now() < deadline) {
+    while (RecordsOf(*frame).m_Run.m_bPlaybackRunning && std::chrono::steady_clock::now() < deadline) {
         if (frame->IsTimerSet(kAcquisitionTimer)) timers.Advance(100);
-        if (frame->m_Run.m_bPlaybackRunning) port->ServiceBuffers();
+        if (RecordsOf(*frame).m_Run.m_bPlaybackRunning) port->ServiceBuffers();
         std::this_thread::sleep_for(10ms);
     }
-    ASSERT_EQ(frame->m_Run.m_bPlaybackRunning, 0) << "the playback did not end";
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
-    EXPECT_GT(frame->m_Run.m_BlocksAnalysed, 0);
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bPlaybackRunning, 0) << "the playback did not end";
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
+    EXPECT_GT(RecordsOf(*frame).m_Run.m_BlocksAnalysed, 0);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
     // Half a second more of what follows.
     const size_t ended = recorder.Count();

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "audio/SoundPortFactory.h"
 #include "audio/TASIOSoundPort.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtUiServices.h"
 #include "support/ChildProcess.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "utilities/TReverb.h"
@@ -40,12 +40,12 @@ protected:
         ui = std::make_unique<platform::QtUiServices>();
         boxes = std::make_unique<testing_support::ScriptedMessageBoxPresenter>();  // after the Qt one
         frame = std::make_unique<CMainFrame>();
-        for (const auto& folder : frame->m_DataPaths.Folders) std::filesystem::create_directories(folder);
-        frame->m_Device.SoundCardDriverMode = kDriverCallback;
-        frame->m_Device.InputDeviceIndex = 0;
-        frame->m_Device.OutputDeviceIndex = 0;
-        frame->m_FftSettings.Format.Set(48000, 1, 3, false);
-        ReverbSettings& s = frame->m_ReverbSettings;
+        for (const auto& folder : RecordsOf(*frame).m_DataPaths.Folders) std::filesystem::create_directories(folder);
+        RecordsOf(*frame).m_Device.SoundCardDriverMode = kDriverCallback;
+        RecordsOf(*frame).m_Device.InputDeviceIndex = 0;
+        RecordsOf(*frame).m_Device.OutputDeviceIndex = 0;
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 3, false);
+        ReverbSettings& s = RecordsOf(*frame).m_ReverbSettings;
         s.MaxDecayTime = 3.0f;
         s.PromptToSave = 0;
         ASSERT_TRUE(frame->CreateFrameWindow());
@@ -53,13 +53,13 @@ protected:
         frame->MainWindow()->show();
         QApplication::processEvents();
         frame->OnReverberationTime();
-        view = frame->m_Utilities.m_pReverb;
+        view = RecordsOf(*frame).m_Utilities.m_pReverb;
         ASSERT_NE(view, nullptr);
     }
     void TearDown() override {
         loop.reset();
         // The window goes as the user closes it, before the frame (which leaves that to its close).
-        if (frame && frame->m_Utilities.m_pReverb) frame->OnReverberationTime();
+        if (frame && RecordsOf(*frame).m_Utilities.m_pReverb) frame->OnReverberationTime();
         frame.reset();
         boxes.reset();
         ui.reset();
@@ -94,7 +94,7 @@ TEST_F(ReverbJackRunTest, TheRoomBetweenTheOutputsAndTheInputsIsMeasuredAndTheMe
     StartRoom();
     view->OnStart();
     ASSERT_TRUE(view->IsMeasuring());
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     // While it records, both meters show the window's one level.
     int level = -1;
     ASSERT_TRUE(RunUntil([&] { return view->LevelMeterValue() >= 60 || !view->IsMeasuring(); }));
@@ -106,7 +106,7 @@ TEST_F(ReverbJackRunTest, TheRoomBetweenTheOutputsAndTheInputsIsMeasuredAndTheMe
     EXPECT_EQ(boxes->Texts(), std::vector<std::string>{});
     EXPECT_EQ(view->LevelMeterValue(), -999);
     EXPECT_FALSE(frame->GetMeasuringUtilityLevel(0, level));
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     ASSERT_EQ(view->m_ViewMode, 1);
 
     // The same figures as the room on the file devices (ReverbAlsaRunTest).
@@ -145,16 +145,16 @@ TEST_F(ReverbJackRunTest, EscWhileRecordingEndsTheRunWithNothingKeptAndTheProgra
     EXPECT_FALSE(view->IsInputBlocked());
     EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
     EXPECT_EQ(view->m_Data.m_pStimulus, nullptr);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     // The ports stay in the frame, stopped and closed: the driver's client has gone.
-    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
+    ASSERT_NE(RecordsOf(*frame).m_SoundPorts.Input(), nullptr);
     auto* port = static_cast<TASIOSoundPort*>(FindSharedCallbackDriver());
     EXPECT_TRUE(port == nullptr || !port->IsStarted());
     EXPECT_EQ(boxes->Texts(), std::vector<std::string>{});
 }
 
 TEST_F(ReverbJackRunTest, ARateOutsideTheRunsRangeAndAMissingServerEntryAreTold) {
-    frame->m_FftSettings.Format.Set(8000, 1, 3, false);
+    RecordsOf(*frame).m_FftSettings.Format.Set(8000, 1, 3, false);
     view->OnStart();
     EXPECT_EQ(boxes->Texts(),
               std::vector<std::string>{"The Input Sampling rate must be between 20,000 Hz and 100,000 Hz.  "
@@ -162,14 +162,14 @@ TEST_F(ReverbJackRunTest, ARateOutsideTheRunsRangeAndAMissingServerEntryAreTold)
     EXPECT_FALSE(view->IsMeasuring());
 
     boxes->Clear();
-    frame->m_FftSettings.Format.Set(48000, 1, 3, false);
-    frame->m_Device.InputDeviceIndex = 7;  // the server list holds one entry
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 1, 3, false);
+    RecordsOf(*frame).m_Device.InputDeviceIndex = 7;  // the server list holds one entry
     view->OnStart();
     ASSERT_FALSE(boxes->Texts().empty());
     EXPECT_EQ(boxes->Texts().back(), "Failure opening sound card for input");
     EXPECT_FALSE(view->IsMeasuring());
     EXPECT_FALSE(view->IsInputBlocked());
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
 }
 
 }  // namespace

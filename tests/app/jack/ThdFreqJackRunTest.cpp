@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/CancelPollScript.h"
 #include "app/FrameFixture.h"
 #include "audio/SoundPortFactory.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtUiServices.h"
 #include "support/ChildProcess.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "utilities/TTHDFreq.h"
@@ -40,12 +40,12 @@ protected:
         ui = std::make_unique<platform::QtUiServices>();
         boxes = std::make_unique<testing_support::ScriptedMessageBoxPresenter>();  // after the Qt one
         frame = std::make_unique<CMainFrame>();
-        for (const auto& folder : frame->m_DataPaths.Folders) std::filesystem::create_directories(folder);
-        frame->m_Device.SoundCardDriverMode = kDriverCallback;
-        frame->m_Device.InputDeviceIndex = 0;
-        frame->m_Device.OutputDeviceIndex = 0;
-        frame->m_FftSettings.Format.Set(48000, 2, 3, false);
-        ThdFreqSettings& s = frame->m_ThdFreqSettings;
+        for (const auto& folder : RecordsOf(*frame).m_DataPaths.Folders) std::filesystem::create_directories(folder);
+        RecordsOf(*frame).m_Device.SoundCardDriverMode = kDriverCallback;
+        RecordsOf(*frame).m_Device.InputDeviceIndex = 0;
+        RecordsOf(*frame).m_Device.OutputDeviceIndex = 0;
+        RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 3, false);
+        ThdFreqSettings& s = RecordsOf(*frame).m_ThdFreqSettings;
         s.StartFreq = 1171.875f;
         s.StopFreq = 7 * 1171.875f;
         s.StepType = 1;
@@ -58,12 +58,12 @@ protected:
         frame->MainWindow()->show();
         QApplication::processEvents();
         frame->OnThdNVsFrequency();
-        view = frame->m_Utilities.m_pThdFreq;
+        view = RecordsOf(*frame).m_Utilities.m_pThdFreq;
         ASSERT_NE(view, nullptr);
     }
     void TearDown() override {
         loop.reset();
-        if (frame && frame->m_Utilities.m_pThdFreq) frame->OnThdNVsFrequency();
+        if (frame && RecordsOf(*frame).m_Utilities.m_pThdFreq) frame->OnThdNVsFrequency();
         frame.reset();
         boxes.reset();
         ui.reset();
@@ -97,7 +97,7 @@ TEST_F(ThdFreqJackRunTest, TheLoopsDistortionIsMeasuredAndTheMetersShowTheWindow
     view->OnStart();
     ASSERT_TRUE(view->IsMeasuring());
     EXPECT_TRUE(view->IsInputBlocked());
-    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     // While it records, each meter shows the window's level of its channel.
     ASSERT_TRUE(RunUntil([&] { return view->LevelMeterValue(1) >= 60 || !view->IsMeasuring(); }));
     int level = -1;
@@ -109,7 +109,7 @@ TEST_F(ThdFreqJackRunTest, TheLoopsDistortionIsMeasuredAndTheMetersShowTheWindow
     EXPECT_EQ(boxes->Texts(), std::vector<std::string>{});
     EXPECT_FALSE(view->IsInputBlocked());
     EXPECT_FALSE(frame->GetMeasuringUtilityLevel(0, level));
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
 
     const ThdFreqMeasurement& m = view->m_Data;
     ASSERT_TRUE(m.HasResults());
@@ -137,7 +137,7 @@ TEST_F(ThdFreqJackRunTest, EscWhileRecordingEndsTheRunWithNothingKept) {
     EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
     EXPECT_EQ(view->m_Data.m_pSignal, nullptr);
     EXPECT_STREQ(view->StatusMessage(), TTHDFreq::kNoData);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     auto* port = static_cast<TASIOSoundPort*>(FindSharedCallbackDriver());
     EXPECT_TRUE(port == nullptr || !port->IsStarted());
     EXPECT_EQ(boxes->Texts(), std::vector<std::string>{});
@@ -155,10 +155,10 @@ TEST_F(ThdFreqJackRunTest, EscWhileTheSignalIsBuiltOpensNoPort) {
     EXPECT_EQ(caption, "Building Signal...");
     EXPECT_FALSE(view->IsMeasuring());
     EXPECT_FALSE(view->IsInputBlocked());
-    EXPECT_EQ(frame->m_SoundPorts.Input(), nullptr);
-    EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_SoundPorts.Input(), nullptr);
+    EXPECT_EQ(RecordsOf(*frame).m_SoundPorts.Output(), nullptr);
     EXPECT_STREQ(view->StatusMessage(), TTHDFreq::kNoData);
-    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 0);
     EXPECT_EQ(boxes->Texts(), std::vector<std::string>{});
 }
 

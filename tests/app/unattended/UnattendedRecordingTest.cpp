@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "audio/TASIOSoundPort.h"
 #include "audio/TSoundInput.h"
@@ -29,6 +28,7 @@
 #include "platform/core/MainWindow.h"
 #include "platform/ui/QtUiServices.h"
 #include "support/DcBlockReference.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -80,22 +80,22 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     platform::QtUiServices ui;  // the real timers of the ports, and the rest of the UI's services
     testing_support::ScriptedMessageBoxPresenter boxes;
     auto frame = std::make_unique<CMainFrame>();
-    for (const auto& folder : frame->m_DataPaths.Folders) std::filesystem::create_directories(folder);
-    frame->m_OperatingMode = kModeRecorder;
-    frame->m_FileIo.WaveFileMode = kWaveFileOnDisk;
-    frame->m_Device.SoundCardDriverMode = kDriverCallback;
-    frame->m_Device.InputDeviceIndex = 0;
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-    frame->m_FftSettings.FFTsize = 8192;
-    frame->m_FftSettings.AverageBlocks = 1;
+    for (const auto& folder : RecordsOf(*frame).m_DataPaths.Folders) std::filesystem::create_directories(folder);
+    RecordsOf(*frame).m_OperatingMode = kModeRecorder;
+    RecordsOf(*frame).m_FileIo.WaveFileMode = kWaveFileOnDisk;
+    RecordsOf(*frame).m_Device.SoundCardDriverMode = kDriverCallback;
+    RecordsOf(*frame).m_Device.InputDeviceIndex = 0;
+    RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(*frame).m_FftSettings.FFTsize = 8192;
+    RecordsOf(*frame).m_FftSettings.AverageBlocks = 1;
     ASSERT_TRUE(frame->CreateFrameWindow());
 
     jack_test::SignalClient player(server, 2, Ramp);
     ASSERT_TRUE(player.IsReady());
     frame->OnRun();
-    ASSERT_EQ(frame->m_Run.m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
-    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
-    auto& port = *static_cast<TASIOSoundPort*>(frame->m_SoundPorts.Input()->GetAsioPort());
+    ASSERT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
+    ASSERT_NE(RecordsOf(*frame).m_SoundPorts.Input(), nullptr);
+    auto& port = *static_cast<TASIOSoundPort*>(RecordsOf(*frame).m_SoundPorts.Input()->GetAsioPort());
     for (int channel = 0; channel < 2; ++channel)
         ASSERT_TRUE(player.Connect(player.OutputName(channel), port.GetClientPortName(kSoundInput, channel)));
 
@@ -113,7 +113,7 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     QTimer::singleShot(seconds * 4000, &loop, &QEventLoop::quit);
     loop.exec();
     const long residentAtEnd = ResidentKb();
-    const int32_t blocks = frame->m_Run.m_BlocksAnalysed;
+    const int32_t blocks = RecordsOf(*frame).m_Run.m_BlocksAnalysed;
     frame->OnStop();
 
     const uint64_t delivered = port.GetFramesDelivered();
@@ -128,7 +128,7 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     EXPECT_GT(blocks, 0);
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Texts()[0] : "");
 
-    TWaveFile* recording = frame->m_pWaveFile;
+    TWaveFile* recording = RecordsOf(*frame).m_pWaveFile;
     ASSERT_NE(recording, nullptr);
     ASSERT_EQ(recording->GetLength(), delivered);
     const std::string saved = dir.File("unattended.wav");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/xvfb/ScreenTestSupport.h"
+#include "support/FrameRecordsAccess.h"
 #include "utilities/CAlertsView.h"
 #include "utilities/CDataGrid.h"
 
@@ -24,14 +25,14 @@ TEST_F(AlertsViewerScreenTest, TheMenuOpensTheViewerAndATonePastTheThresholdShow
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
-    AlertChannelSettings& alert = frame.m_AlertSettings[0];
+    AlertChannelSettings& alert = RecordsOf(frame).m_AlertSettings[0];
     alert.Enable = 1;
     alert.AlertType = 1;                   // the peak level in the spectrum
     alert.AlertThresholdLevel = -1000.0f;  // the tone always exceeds it
     alert.AlertThresholdDurationSec = 0.0f;
 
     frame.OnCommand(57928);  // Utilities > Alerts
-    CAlertsView* view = frame.m_Utilities.m_pAlertsView;
+    CAlertsView* view = RecordsOf(frame).m_Utilities.m_pAlertsView;
     ASSERT_NE(view, nullptr);
     view->move(60, 460);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
@@ -51,7 +52,7 @@ TEST_F(AlertsViewerScreenTest, TheMenuOpensTheViewerAndATonePastTheThresholdShow
     if (const char* keep = std::getenv("QUORVEX_KEEP_ALERTS_SCREENSHOT")) std::filesystem::copy_file(png, keep);
     EXPECT_GT(screen_test::CellInk(screen, *grid, 0, 0), 20) << "the alarm is drawn in its cell";
     frame.OnCommand(57928);
-    EXPECT_EQ(frame.m_Utilities.m_pAlertsView, nullptr);
+    EXPECT_EQ(RecordsOf(frame).m_Utilities.m_pAlertsView, nullptr);
 }
 
 }  // namespace

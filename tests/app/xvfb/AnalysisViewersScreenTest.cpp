@@ -14,6 +14,7 @@
 
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/ModalDialog.h"
+#include "support/FrameRecordsAccess.h"
 #include "utilities/CAnalysisView.h"
 #include "utilities/CDataGrid.h"
 #include "utilities/CSELView.h"
@@ -30,7 +31,7 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
     // Both channels processed, so that each viewer shows a row for each.
-    frame.m_FftSettings.ChannelProcessing = 2;
+    RecordsOf(frame).m_FftSettings.ChannelProcessing = 2;
     frame.SetupProcessingChain();
 
     const int commands[] = {57813, 57815, 57816, 57820, 57899, 57925};
@@ -38,24 +39,25 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
         frame.OnCommand(command);
         EXPECT_TRUE(window->IsMenuItemChecked(command)) << command;
     }
-    QWidget* placed[] = {frame.m_Utilities.m_pAnalysisView[kSlotPeakFrequency - kSlotPeakFrequency],
-                         frame.m_Utilities.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency],
-                         frame.m_Utilities.m_pAnalysisView[kSlotThd - kSlotPeakFrequency],
-                         frame.m_Utilities.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency],
-                         frame.m_Utilities.m_pNoiseFigureView,
-                         frame.m_Utilities.m_pCselView};
+    QWidget* placed[] = {RecordsOf(frame).m_Utilities.m_pAnalysisView[kSlotPeakFrequency - kSlotPeakFrequency],
+                         RecordsOf(frame).m_Utilities.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency],
+                         RecordsOf(frame).m_Utilities.m_pAnalysisView[kSlotThd - kSlotPeakFrequency],
+                         RecordsOf(frame).m_Utilities.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency],
+                         RecordsOf(frame).m_Utilities.m_pNoiseFigureView,
+                         RecordsOf(frame).m_Utilities.m_pCselView};
     int y = 380;
     for (QWidget* view : placed) {
         ASSERT_NE(view, nullptr);
-        view->move(view == frame.m_Utilities.m_pCselView ? 700 : 60, view == frame.m_Utilities.m_pCselView ? 420 : y);
-        if (view != frame.m_Utilities.m_pCselView) y += view->frameGeometry().height() + 8;
+        view->move(view == RecordsOf(frame).m_Utilities.m_pCselView ? 700 : 60,
+                   view == RecordsOf(frame).m_Utilities.m_pCselView ? 420 : y);
+        if (view != RecordsOf(frame).m_Utilities.m_pCselView) y += view->frameGeometry().height() + 8;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
     }
 
     EXPECT_TRUE(RunPostProcessToEnd(frame));
 
     // The peak frequencies of the two tones, left then right.
-    const CDataGrid* grid = frame.m_Utilities.m_pAnalysisView[0]->Grid();
+    const CDataGrid* grid = RecordsOf(frame).m_Utilities.m_pAnalysisView[0]->Grid();
     ASSERT_EQ(grid->RowCount(), 2);
     EXPECT_NEAR(std::stod(grid->Cell(0, 0)->Text), 1000.0, 30.0);
     EXPECT_NEAR(std::stod(grid->Cell(1, 0)->Text), 3000.0, 30.0);
@@ -69,8 +71,10 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
     if (const char* keep = std::getenv("QUORVEX_KEEP_ANALYSIS_SCREENSHOT")) std::filesystem::copy_file(png, keep);
     // Every single-value viewer shows its values on the screen: the first column of each row.
     const CAnalysisView* viewers[] = {
-        frame.m_Utilities.m_pAnalysisView[0], frame.m_Utilities.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency],
-        frame.m_Utilities.m_pAnalysisView[kSlotThd - kSlotPeakFrequency], frame.m_Utilities.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency]};
+        RecordsOf(frame).m_Utilities.m_pAnalysisView[0],
+        RecordsOf(frame).m_Utilities.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency],
+        RecordsOf(frame).m_Utilities.m_pAnalysisView[kSlotThd - kSlotPeakFrequency],
+        RecordsOf(frame).m_Utilities.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency]};
     for (const CAnalysisView* viewer : viewers) {
         const CDataGrid* shown = viewer->Grid();
         for (int row = 0; row < shown->RowCount(); ++row) {
@@ -91,12 +95,12 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
         dialog.reject();
         return int(QDialog::Rejected);
     });
-    platform::FindControl<QPushButton>(frame.m_Utilities.m_pCselView, CSELView::IDC_OPTIONS)->click();
+    platform::FindControl<QPushButton>(RecordsOf(frame).m_Utilities.m_pCselView, CSELView::IDC_OPTIONS)->click();
     platform::SetModalDialogScript(previous);
     EXPECT_EQ(dialogTitle, "cSEL options");
     frame.OnCommand(57830);
-    EXPECT_EQ(frame.m_Utilities.m_pCselView, nullptr);
-    EXPECT_EQ(frame.m_Utilities.m_pNoiseFigureView, nullptr);
+    EXPECT_EQ(RecordsOf(frame).m_Utilities.m_pCselView, nullptr);
+    EXPECT_EQ(RecordsOf(frame).m_Utilities.m_pNoiseFigureView, nullptr);
 }
 
 }  // namespace

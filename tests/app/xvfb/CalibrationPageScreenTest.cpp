@@ -20,6 +20,7 @@
 #include "audio/AlsaDeviceNumbers.h"
 #include "audio/SystemSoundDeviceList.h"
 #include "platform/ui/ModalDialog.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/TestAlsaDevices.h"
 
 namespace {
@@ -79,15 +80,15 @@ TEST_F(CalibrationPageScreenTest, EveryMethodsLayoutShowsItsControlsWholeAndApar
     SoundDeviceList* previous = SetSoundDeviceList(&devices);
     CMainFrame frame;
     CalibrationSettings pair[2];
-    std::memcpy(pair, frame.m_Calibration, sizeof pair);
+    std::memcpy(pair, RecordsOf(frame).m_Calibration, sizeof pair);
     pair[0].IsEnabled = 1;
-    FftSettings fft = frame.m_FftSettings;
-    DeviceSettings device = frame.m_Device;
+    FftSettings fft = RecordsOf(frame).m_FftSettings;
+    DeviceSettings device = RecordsOf(frame).m_Device;
 
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(12, 12, 12, 12);
-    auto* page = new CCalibrationDlg(frame.m_OperatingMode, pair, 0, false, &fft, &device, &window);
+    auto* page = new CCalibrationDlg(RecordsOf(frame).m_OperatingMode, pair, 0, false, &fft, &device, &window);
     page->SetFrame(&frame);
     layout->addWidget(page);
     page->EnsureInitialised();

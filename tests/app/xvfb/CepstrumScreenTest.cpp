@@ -16,6 +16,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "plots/TSpectraPlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -57,24 +58,24 @@ TEST_F(CepstrumScreenTest, BothPanesShowTheirCepstrumOnItsOwnScale) {
     CMainFrame frame;
     ASSERT_NE(ShowMainWindow(frame), nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, WriteEchoes(240, 96)));
-    frame.m_FftSettings.Format = frame.m_pWaveFile->GetFormat();
-    frame.m_FftSettings.ChannelProcessing = 2;
-    frame.m_FftSettings.IndependentScalingAndCalibration = 0;
-    frame.m_FftSettings.FFTsize = 8192;
-    frame.m_FftSettings.DecimationRatio = 1;
-    frame.m_FftSettings.ApplyLowPassFilter = 0;
-    for (ScalingSettings& s : frame.m_Scaling) {
+    RecordsOf(frame).m_FftSettings.Format = RecordsOf(frame).m_pWaveFile->GetFormat();
+    RecordsOf(frame).m_FftSettings.ChannelProcessing = 2;
+    RecordsOf(frame).m_FftSettings.IndependentScalingAndCalibration = 0;
+    RecordsOf(frame).m_FftSettings.FFTsize = 8192;
+    RecordsOf(frame).m_FftSettings.DecimationRatio = 1;
+    RecordsOf(frame).m_FftSettings.ApplyLowPassFilter = 0;
+    for (ScalingSettings& s : RecordsOf(frame).m_Scaling) {
         s.AmpScaleType = 1;
         s.FreqScaleType = 0;
     }
-    SpectrumPlotSettings& stored = frame.m_SpectrumOpts[0];
+    SpectrumPlotSettings& stored = RecordsOf(frame).m_SpectrumOpts[0];
     stored.PlotTop = -10.0f;
     stored.PlotRange = 200.0f;
     frame.SetupProcessingChain();
     frame.ComputeSegmentAverageSpectrum(0.0f, 1.0f);
-    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
+    TSpectraPlot* view = RecordsOf(frame).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->Binding().secondSpectrum, frame.m_Chain.Spectrum(1));
+    ASSERT_EQ(view->Binding().secondSpectrum, RecordsOf(frame).m_Chain.Spectrum(1));
     ASSERT_NE(view->Window(), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->Window()));
 
@@ -90,8 +91,8 @@ TEST_F(CepstrumScreenTest, BothPanesShowTheirCepstrumOnItsOwnScale) {
     for (const auto& t : texts) titles += t.text == "Quefrency (msec)";
     EXPECT_EQ(titles, 1);
     // The echoes of both channels at their delays: 5 ms on the left, 2 ms on the right.
-    EXPECT_NEAR(EchoMsec(*frame.m_Chain.Spectrum(0)), 5.0, 0.021);
-    EXPECT_NEAR(EchoMsec(*frame.m_Chain.Spectrum(1)), 2.0, 0.021);
+    EXPECT_NEAR(EchoMsec(*RecordsOf(frame).m_Chain.Spectrum(0)), 5.0, 0.021);
+    EXPECT_NEAR(EchoMsec(*RecordsOf(frame).m_Chain.Spectrum(1)), 2.0, 0.021);
     // Both traces lie within their panes' scale: the field reads the cepstrum's top.
     auto* top = qobject_cast<QLineEdit*>(view->Control(kPlotTopEdit));
     ASSERT_NE(top, nullptr);

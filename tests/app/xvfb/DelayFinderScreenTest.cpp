@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/xvfb/ScreenTestSupport.h"
+#include "support/FrameRecordsAccess.h"
 #include "utilities/CDelayFinderOptionsDialog.h"
 #include "utilities/TDelayFinder.h"
 
@@ -45,8 +46,8 @@ TEST_F(DelayFinderScreenTest, ARunShowsTheDelayAndApplyTakesIt) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
     frame.OnCommand(57822);
-    ASSERT_NE(frame.m_Utilities.m_pDelayFinder, nullptr);
-    TDelayFinder& finder = *frame.m_Utilities.m_pDelayFinder;
+    ASSERT_NE(RecordsOf(frame).m_Utilities.m_pDelayFinder, nullptr);
+    TDelayFinder& finder = *RecordsOf(frame).m_Utilities.m_pDelayFinder;
     finder.move(700, 420);
     finder.resize(400, 130);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&finder));
@@ -64,7 +65,7 @@ TEST_F(DelayFinderScreenTest, ARunShowsTheDelayAndApplyTakesIt) {
     const QRect edge = screen_test::OnScreen(finder, QRect(finder.width() - 3, 2, 2, finder.height() - 32));
     EXPECT_EQ(screen_test::InkPixels(screen, edge, face), 0);
     EXPECT_EQ(finder.DelayEdit()->text().toStdString(), "10.000 msec");
-    EXPECT_EQ(frame.m_FftSettings.DelaySamples, 480);
+    EXPECT_EQ(RecordsOf(frame).m_FftSettings.DelaySamples, 480);
     frame.OnCloseAllUtilities();
 }
 

@@ -27,6 +27,7 @@
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/PlotWindow.h"
 #include "plots/TSeriesPlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ReferenceReaders.h"
 #include "support/ScriptedFileDialogPresenter.h"
 #include "wavedata/CEnterDCOffsetDlg.h"
@@ -141,9 +142,9 @@ TEST_F(FileProcessingUserScreenTest, MergeAdjustDecimateExportAndImportFromTheMe
     }
 
     CMainFrame frame;
-    frame.m_OperatingMode = kModePostProcess;
-    frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
-    frame.m_FileIo.WaveFileMode = kWaveFileInRam;
+    RecordsOf(frame).m_OperatingMode = kModePostProcess;
+    RecordsOf(frame).m_Calibration[0].IsEnabled = RecordsOf(frame).m_Calibration[1].IsEnabled = 0;
+    RecordsOf(frame).m_FileIo.WaveFileMode = kWaveFileInRam;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
     testing_support::ScriptedFileDialogPresenter files;
@@ -155,19 +156,19 @@ TEST_F(FileProcessingUserScreenTest, MergeAdjustDecimateExportAndImportFromTheMe
     files.QueueAnswer(sources[0]);
     files.QueueAnswer(sources[1]);
     ChooseFromMenu(window, 0, fileItems, kCmdFileMerge, display, "file-menu.png");
-    ASSERT_NE(frame.m_pWaveFile, nullptr);
-    EXPECT_EQ(frame.m_pWaveFile->GetChannels(), 2u);
+    ASSERT_NE(RecordsOf(frame).m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(frame).m_pWaveFile->GetChannels(), 2u);
     EXPECT_EQ(window->windowTitle().toStdString(), "Quorvia-KV Tesmara [Untitled.wav]");
 
     // The time series, everything selected, then Edit › Gain Adjust and Edit › DC Offset.
     frame.OnCommand(kCmdViewTimeSeries);
-    ASSERT_NE(frame.m_Views.m_pSeriesPlot, nullptr);
-    ASSERT_NE(frame.m_Views.m_pSeriesPlot->Window(), nullptr);
-    screen_test::GrabShowing(display, dir.File("series.png"), *frame.m_Views.m_pSeriesPlot->Window());
+    ASSERT_NE(RecordsOf(frame).m_Views.m_pSeriesPlot, nullptr);
+    ASSERT_NE(RecordsOf(frame).m_Views.m_pSeriesPlot->Window(), nullptr);
+    screen_test::GrabShowing(display, dir.File("series.png"), *RecordsOf(frame).m_Views.m_pSeriesPlot->Window());
     frame.OnCommand(kCmdEditSelectAll);
-    frame.m_SeriesOpts.PlotChannel = 0;
+    RecordsOf(frame).m_SeriesOpts.PlotChannel = 0;
     const std::vector<int> editItems = {kCmdEditGainAdjust, kCmdEditDcOffset};
-    const std::vector<uint8_t> before = wavetest::AllFrames(*frame.m_pWaveFile);
+    const std::vector<uint8_t> before = wavetest::AllFrames(*RecordsOf(frame).m_pWaveFile);
     answers.Queue("Enter Gain Adjustment", [](QWidget& dialog) {
         TypeInto(dialog, CEnterGainAdjustDlg::kGainEdit, "-6");
         Press(dialog, CEnterGainAdjustDlg::kOkButton);
@@ -180,7 +181,7 @@ TEST_F(FileProcessingUserScreenTest, MergeAdjustDecimateExportAndImportFromTheMe
         Press(dialog, CEnterDCOffsetDlg::kOkButton);
     });
     ChooseFromMenu(window, 1, editItems, kCmdEditDcOffset);
-    const std::vector<uint8_t> after = wavetest::AllFrames(*frame.m_pWaveFile);
+    const std::vector<uint8_t> after = wavetest::AllFrames(*RecordsOf(frame).m_pWaveFile);
     int16_t left0, right0, left0After, right0After;
     std::memcpy(&left0, &before[0], 2);
     std::memcpy(&right0, &before[2], 2);
@@ -225,7 +226,7 @@ TEST_F(FileProcessingUserScreenTest, MergeAdjustDecimateExportAndImportFromTheMe
 
     // File › Close, then File › Import... of that file: a mono wave of the right channel.
     frame.OnCommand(kCmdFileClose);
-    ASSERT_EQ(frame.m_pWaveFile, nullptr);
+    ASSERT_EQ(RecordsOf(frame).m_pWaveFile, nullptr);
     answers.Queue("File Import Options", [](QWidget& dialog) {
         platform::FindControl<QComboBox>(&dialog, CFileImportDlg::kDataTypeList)->setCurrentIndex(kSampleBinary16);
         Press(dialog, CFileImportDlg::kTruncateRadio);
@@ -235,8 +236,9 @@ TEST_F(FileProcessingUserScreenTest, MergeAdjustDecimateExportAndImportFromTheMe
     files.QueueAnswer(exported);
     files.QueueAnswer(imported);
     ChooseFromMenu(window, 0, fileItems, kCmdFileImport);
-    ASSERT_TRUE(QTest::qWaitFor([&frame] { return frame.m_pWaveFile != nullptr; }, 60000)) << "the import opened no wave";
-    EXPECT_EQ(frame.m_pWaveFile->m_FileName, imported);
+    ASSERT_TRUE(QTest::qWaitFor([&frame] { return RecordsOf(frame).m_pWaveFile != nullptr; }, 60000))
+        << "the import opened no wave";
+    EXPECT_EQ(RecordsOf(frame).m_pWaveFile->m_FileName, imported);
     const auto back = testing_support::ReadWaveWithPython(imported, scratch);
     EXPECT_EQ(back.channels, 1);
     // The same samples, but that an import holds values to ±32767: -32768 comes back a step up.

@@ -19,6 +19,7 @@
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/UserHooks.h"
 #include "platform/ui/ModalDialog.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/CFilterDialog.h"
 #include "wavedata/WaveFileTestSupport.h"
 
@@ -35,7 +36,7 @@ TEST_F(FilterDialogScreenTest, ControlsShowWholeAndEachRadioStandsBesideItsParam
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
-    FilterSettings settings = frame.m_FilterSettings;
+    FilterSettings settings = RecordsOf(frame).m_FilterSettings;
     settings.Type = kFilterBandPass;
     CFilterDialog dialog(&frame, wavetest::Format(48000, 2, 2), &settings);
     dialog.OnInitDialog();
@@ -100,10 +101,10 @@ TEST_F(FilterDialogScreenTest, ProgressShowsOnTheScreenFromTheFirstStep) {
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
-    QProgressBar* bar = frame.m_pStatusbar->ProgressControl();
+    QProgressBar* bar = RecordsOf(frame).m_pStatusbar->ProgressControl();
     const TWaveFormat format = wavetest::Format(48000, 2, 2);
     auto wave = wavetest::MemoryWave(format, wavetest::Frames(format, 150000), dir.File("Documents"));
-    frame.m_FilterSettings.NumTaps = 99;
+    RecordsOf(frame).m_FilterSettings.NumTaps = 99;
     std::vector<QImage> shots;
     platform::SetCancelPoll([&](platform::CancelKind) {
         shots.push_back(GrabScreen(display, dir.File("progress.png")));

@@ -14,6 +14,7 @@
 
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/ModalDialog.h"
+#include "support/FrameRecordsAccess.h"
 #include "utilities/CDataGrid.h"
 #include "utilities/CLeqAnalysisView.h"
 
@@ -30,7 +31,7 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
 
     frame.OnCommand(57855);  // Utilities > Equivalent Noise Level (LEQ)
-    CLeqAnalysisView* view = frame.m_Utilities.m_pLeqView;
+    CLeqAnalysisView* view = RecordsOf(frame).m_Utilities.m_pLeqView;
     ASSERT_NE(view, nullptr);
     view->move(60, 460);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
@@ -70,7 +71,7 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     platform::SetModalDialogScript(previous);
     EXPECT_EQ(dialogTitle, "Leq Analysis Options");
     frame.OnCommand(57855);
-    EXPECT_EQ(frame.m_Utilities.m_pLeqView, nullptr);
+    EXPECT_EQ(RecordsOf(frame).m_Utilities.m_pLeqView, nullptr);
 }
 
 }  // namespace

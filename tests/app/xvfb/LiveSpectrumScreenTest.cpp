@@ -36,6 +36,7 @@
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
 #include "support/ChildProcess.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 
 namespace {
@@ -55,24 +56,24 @@ protected:
     platform::FrameWindow* RunWithTone(CMainFrame& frame) {
         jackd = std::make_unique<jack_test::OwnJackServer>(server);
         EXPECT_TRUE(jackd->Failure().empty()) << jackd->Failure();
-        for (const auto& folder : frame.m_DataPaths.Folders) std::filesystem::create_directories(folder);
-        frame.m_Device.SoundCardDriverMode = kDriverCallback;
-        frame.m_Device.InputDeviceIndex = 0;
-        frame.m_OperatingMode = kModeRealTime;
-        FftSettings& fft = frame.m_FftSettings;
+        for (const auto& folder : RecordsOf(frame).m_DataPaths.Folders) std::filesystem::create_directories(folder);
+        RecordsOf(frame).m_Device.SoundCardDriverMode = kDriverCallback;
+        RecordsOf(frame).m_Device.InputDeviceIndex = 0;
+        RecordsOf(frame).m_OperatingMode = kModeRealTime;
+        FftSettings& fft = RecordsOf(frame).m_FftSettings;
         fft.FFTsize = 8192;
         fft.SmoothingWindow = fft.SmoothingWindowR = kWindowFlattop;
         fft.AverageBlocks = 1;
-        for (ScalingSettings& scaling : frame.m_Scaling) scaling.AmpScaleType = kAmpScaleDb;
-        frame.m_SpectrumOpts[0].PlotTop = 0.0f;
-        frame.m_SpectrumOpts[0].PlotRange = 120.0f;
+        for (ScalingSettings& scaling : RecordsOf(frame).m_Scaling) scaling.AmpScaleType = kAmpScaleDb;
+        RecordsOf(frame).m_SpectrumOpts[0].PlotTop = 0.0f;
+        RecordsOf(frame).m_SpectrumOpts[0].PlotRange = 120.0f;
         platform::FrameWindow* window = ShowMainWindow(frame);
         if (!window) return nullptr;
-        EXPECT_NE(frame.m_Views.m_pSpectraPlot[0], nullptr) << "a first start opens the left spectrum view";
+        EXPECT_NE(RecordsOf(frame).m_Views.m_pSpectraPlot[0], nullptr) << "a first start opens the left spectrum view";
 
         frame.OnCommand(kCmdRun);
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
-        EXPECT_EQ(frame.m_Run.m_bRunning, 1);
+        EXPECT_EQ(RecordsOf(frame).m_Run.m_bRunning, 1);
         const std::map<std::string, std::string> onServer = {{"JACK_DEFAULT_SERVER", server},
                                                              {"JACK_NO_START_SERVER", "1"}};
         const std::string toneOutput = dir.File("tone.out");
@@ -83,10 +84,11 @@ protected:
         int32_t blocksThen = -1;
         while (std::chrono::steady_clock::now() < deadline) {
             QTest::qWait(50);
-            if (blocksThen < 0 && Contains(toneOutput, "connected")) blocksThen = frame.m_Run.m_BlocksAnalysed;
-            if (blocksThen >= 0 && frame.m_Run.m_BlocksAnalysed > blocksThen + 8) break;
+            if (blocksThen < 0 && Contains(toneOutput, "connected"))
+                blocksThen = RecordsOf(frame).m_Run.m_BlocksAnalysed;
+            if (blocksThen >= 0 && RecordsOf(frame).m_Run.m_BlocksAnalysed > blocksThen + 8) break;
         }
-        EXPECT_GT(frame.m_Run.m_BlocksAnalysed, blocksThen + 8) << "no block analysed after the tone came";
+        EXPECT_GT(RecordsOf(frame).m_Run.m_BlocksAnalysed, blocksThen + 8) << "no block analysed after the tone came";
         return window;
     }
     // Stopped, and the tone with it.
@@ -106,7 +108,7 @@ protected:
 TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     CMainFrame frame;
     ASSERT_NE(RunWithTone(frame), nullptr);
-    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
+    TSpectraPlot* view = RecordsOf(frame).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
 
     // On a loaded machine the tone's client now and then misses a server cycle, and the block
@@ -117,10 +119,11 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     QImage screen;
     float peak = -999.0f;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const int32_t blocks = frame.m_Run.m_BlocksAnalysed;
+        const int32_t blocks = RecordsOf(frame).m_Run.m_BlocksAnalysed;
         const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (frame.m_Run.m_BlocksAnalysed <= blocks + 1 && std::chrono::steady_clock::now() < next) QTest::qWait(50);
-        view = frame.m_Views.m_pSpectraPlot[0];
+        while (RecordsOf(frame).m_Run.m_BlocksAnalysed <= blocks + 1 && std::chrono::steady_clock::now() < next)
+            QTest::qWait(50);
+        view = RecordsOf(frame).m_Views.m_pSpectraPlot[0];
         ASSERT_NE(view, nullptr);
         // The grab that shows the view as it paints itself shows the spectrum it holds now (no
         // block comes between the grab and the reading below), logo included.
@@ -133,14 +136,14 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     }
     const platform::PixelRect pane = view->PlotArea();
     const int column = FrequencyToColumn(view->ScaleTables().Columns, 1000.0);
-    const AmplitudeAxis axis = MakeAmplitudeAxis(frame.m_SpectrumOpts[0], kAmpScaleDb, false);
+    const AmplitudeAxis axis = MakeAmplitudeAxis(RecordsOf(frame).m_SpectrumOpts[0], kAmpScaleDb, false);
     const int row = pane.bottom - BarHeight(axis, -6.02, pane.Height()).value_or(0);
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
     StopRun(frame);
 
     EXPECT_NEAR(peak, -6.02, 0.1);
     // The highest pixel of the live trace's colour in the pane, as the screen shows it.
-    const QRgb line = platform::ToQRgb(frame.m_SpectrumOpts[0].LineColor);
+    const QRgb line = platform::ToQRgb(RecordsOf(frame).m_SpectrumOpts[0].LineColor);
     QPoint top(-1, -1);
     for (int y = pane.top; y < pane.bottom && top.x() < 0; ++y)
         for (int x = pane.left; x < pane.right; ++x)
@@ -163,15 +166,16 @@ TEST_F(LiveSpectrumScreenTest, TiledDuringARunEveryViewShowsWhatAFullRepaintDraw
     CMainFrame frame;
     platform::FrameWindow* window = RunWithTone(frame);
     ASSERT_NE(window, nullptr);
-    if (!frame.m_Views.m_pSeriesPlot) frame.OnViewTimeSeries();
-    if (!frame.m_Views.m_pPhasePlot[0]) frame.OnViewPhase();
-    if (!frame.m_Views.m_pSpectrogram[0]) frame.OnViewSpectrogram();
-    if (!frame.m_Views.m_pSurfacePlot[0]) frame.OnViewSurface();
+    if (!RecordsOf(frame).m_Views.m_pSeriesPlot) frame.OnViewTimeSeries();
+    if (!RecordsOf(frame).m_Views.m_pPhasePlot[0]) frame.OnViewPhase();
+    if (!RecordsOf(frame).m_Views.m_pSpectrogram[0]) frame.OnViewSpectrogram();
+    if (!RecordsOf(frame).m_Views.m_pSurfacePlot[0]) frame.OnViewSurface();
     ASSERT_EQ(window->MdiArea()->subWindowList().size(), 5);
-    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
+    TSpectraPlot* view = RecordsOf(frame).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
-    const std::vector<TPlotBase*> views = {frame.m_Views.m_pSeriesPlot, frame.m_Views.m_pPhasePlot[0],
-                                           frame.m_Views.m_pSpectrogram[0], frame.m_Views.m_pSurfacePlot[0], view};
+    const std::vector<TPlotBase*> views = {
+        RecordsOf(frame).m_Views.m_pSeriesPlot, RecordsOf(frame).m_Views.m_pPhasePlot[0],
+        RecordsOf(frame).m_Views.m_pSpectrogram[0], RecordsOf(frame).m_Views.m_pSurfacePlot[0], view};
     for (const TPlotBase* v : views) ASSERT_NE(v, nullptr);
     platform::PlotWindow* spectrum = view->Window();
     const std::filesystem::path artifacts = QUORVEX_TEST_ARTIFACTS;
@@ -199,9 +203,10 @@ TEST_F(LiveSpectrumScreenTest, TiledDuringARunEveryViewShowsWhatAFullRepaintDraw
         spectrum->SubWindow()->showMaximized();
         ASSERT_TRUE(screen_test::WaitMaximised(*spectrum->SubWindow()));
         // Tile from a maximised view that live drawing has reached.
-        const int32_t maximisedAt = frame.m_Run.m_BlocksAnalysed;
+        const int32_t maximisedAt = RecordsOf(frame).m_Run.m_BlocksAnalysed;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return frame.m_Run.m_BlocksAnalysed > maximisedAt + 1 && !view->IsLiveDrawPending(); }, 60000));
+            [&] { return RecordsOf(frame).m_Run.m_BlocksAnalysed > maximisedAt + 1 && !view->IsLiveDrawPending(); },
+            60000));
         if (horizontal)
             frame.OnWindowTileHorizontally();
         else
@@ -214,9 +219,9 @@ TEST_F(LiveSpectrumScreenTest, TiledDuringARunEveryViewShowsWhatAFullRepaintDraw
                 << sub->windowTitle().toStdString() << " at " << sub->x() << "," << sub->y() << " " << sub->width()
                 << "x" << sub->height() << " in " << area.width() << "x" << area.height();
         // Blocks drawn live into the tiled views.
-        const int32_t blocks = frame.m_Run.m_BlocksAnalysed;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frame.m_Run.m_BlocksAnalysed > blocks + 3; }, 60000));
-        EXPECT_EQ(frame.m_Run.m_bRunning, 1);
+        const int32_t blocks = RecordsOf(frame).m_Run.m_BlocksAnalysed;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return RecordsOf(frame).m_Run.m_BlocksAnalysed > blocks + 3; }, 60000));
+        EXPECT_EQ(RecordsOf(frame).m_Run.m_bRunning, 1);
         const std::string tiled = std::string("live-tiled-") + (horizontal ? "horizontally" : "vertically");
         EXPECT_EQ(differing((artifacts / (tiled + ".png")).string()), std::vector<std::string>{})
             << "views whose screen differs from a full repaint";

@@ -20,6 +20,7 @@
 #include "automation/TMacro.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/ModalDialog.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedFileDialogPresenter.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 
@@ -45,11 +46,11 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
     // The boxes are the test's to answer: none is expected but the close's save question.
     testing_support::ScriptedMessageBoxPresenter boxes;
     const std::string output = dir.File("readings.txt");
-    SetFixedText(frame.m_MacroOptions.OutputFilename, output);
-    frame.m_MacroOptions.ShowUserBtnToolbar = 1;
+    SetFixedText(RecordsOf(frame).m_MacroOptions.OutputFilename, output);
+    RecordsOf(frame).m_MacroOptions.ShowUserBtnToolbar = 1;
 
     frame.OnCommand(57879);  // Utilities > Macro Command Processor
-    TMacro* macro = frame.m_Utilities.m_pMacro;
+    TMacro* macro = RecordsOf(frame).m_Utilities.m_pMacro;
     ASSERT_NE(macro, nullptr);
     macro->Window()->move(700, 380);
     macro->Window()->resize(440, 280);
@@ -74,9 +75,9 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
         200);  // the script's text is drawn
 
     platform::FindControl<QPushButton>(macro->Window(), TMacro::IDC_RUN)->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.m_Run.m_bRunning != 0; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RecordsOf(frame).m_Run.m_bRunning != 0; }, 60000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return macro->m_bRunning == 0; }, 120000));
-    EXPECT_EQ(frame.m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(frame).m_Run.m_bRunning, 0);
     const std::string reading = ReadText(output);
     ASSERT_FALSE(reading.empty());
     EXPECT_NEAR(std::atof(reading.c_str()), 1000.0, 50.0) << reading;
@@ -87,7 +88,7 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
     std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << argsFile << ".part'\nmv '" << argsFile
                           << ".part' '" << argsFile << "'\n";
     std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
-    SetFixedText(frame.m_MacroOptions.OutputViewerProgram, viewer);
+    SetFixedText(RecordsOf(frame).m_MacroOptions.OutputViewerProgram, viewer);
     testing_support::ScriptedFileDialogPresenter dialogs;
     dialogs.QueueAnswer(output);
     platform::FindControl<QPushButton>(macro->Window(), TMacro::IDC_VIEW_OUTPUT)->click();
@@ -100,7 +101,7 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
     frame.OnCommand(57879);
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{"Macro file \"[Untitled]\" has changed. Save file before closing?"});
-    EXPECT_EQ(frame.m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(RecordsOf(frame).m_Utilities.m_pMacro, nullptr);
 }
 
 // A macro file of one line of megabytes (a damaged or foreign file) loads as lines of 255
@@ -115,7 +116,7 @@ TEST_F(MacroScreenTest, AFileOfOneLongLineLoadsAsLinesOf255CharactersUpToTheEdit
     ASSERT_NE(ShowMainWindow(frame), nullptr);
     testing_support::ScriptedMessageBoxPresenter boxes;
     frame.OnCommand(57879);
-    TMacro* macro = frame.m_Utilities.m_pMacro;
+    TMacro* macro = RecordsOf(frame).m_Utilities.m_pMacro;
     ASSERT_NE(macro, nullptr);
     macro->Window()->move(200, 150);
     macro->Window()->resize(640, 400);
@@ -149,7 +150,7 @@ TEST_F(MacroScreenTest, AFileOfOneLongLineLoadsAsLinesOf255CharactersUpToTheEdit
     EXPECT_TRUE(macro->Control(TMacro::IDC_RUN)->isEnabled());
     EXPECT_TRUE(boxes.Texts().empty());
     frame.OnCommand(57879);
-    EXPECT_EQ(frame.m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(RecordsOf(frame).m_Utilities.m_pMacro, nullptr);
 }
 
 TEST_F(MacroDialogScreenTest, OptionsDialogShowsEveryControlUncut) {

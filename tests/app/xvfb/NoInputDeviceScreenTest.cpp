@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/xvfb/ScreenTestSupport.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ TEST_F(NoInputDeviceScreenTest, RunWithoutTheJackServerNamesTheServerItLookedFor
     setenv("JACK_DEFAULT_SERVER", "quorvex-no-such-server", 1);
     CMainFrame frame;
     ASSERT_NE(ShowMainWindow(frame), nullptr);
-    for (const auto& folder : frame.m_DataPaths.Folders) std::filesystem::create_directories(folder);
-    frame.m_OperatingMode = kModeRealTime;
-    frame.m_Device.SoundCardDriverMode = kDriverCallback;
+    for (const auto& folder : RecordsOf(frame).m_DataPaths.Folders) std::filesystem::create_directories(folder);
+    RecordsOf(frame).m_OperatingMode = kModeRealTime;
+    RecordsOf(frame).m_Device.SoundCardDriverMode = kDriverCallback;
     frame.DeleteSoundPorts();
 
     std::string text;
@@ -56,7 +57,7 @@ TEST_F(NoInputDeviceScreenTest, RunWithoutTheJackServerNamesTheServerItLookedFor
               std::string::npos);
     EXPECT_NE(text.find("the JACK server \"quorvex-no-such-server\""), std::string::npos) << text;
     EXPECT_TRUE(wide);
-    EXPECT_EQ(frame.m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(frame).m_Run.m_bRunning, 0);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "plots/TOverlayDialog.h"
 #include "plots/TOverlaySourceSelectDialog.h"
 #include "plots/TSpectraPlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestTempDir.h"
 
@@ -84,21 +85,21 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
     std::string overlays;
     {
         CMainFrame frame;
-        for (const auto& folder : frame.m_DataPaths.Folders) std::filesystem::create_directories(folder);
-        overlays = GetFolder(frame.m_DataPaths, kOverlayFolder);
-        SpectrumPlotSettings& options = frame.m_SpectrumOpts[0];
+        for (const auto& folder : RecordsOf(frame).m_DataPaths.Folders) std::filesystem::create_directories(folder);
+        overlays = GetFolder(RecordsOf(frame).m_DataPaths, kOverlayFolder);
+        SpectrumPlotSettings& options = RecordsOf(frame).m_SpectrumOpts[0];
         options.ShowOverlayControls = 1;
         options.PeakHold = 0;
         options.Overlays1[2].Color = kSlot3Colour;
         options.Overlays1[kCompositeSlotC1].Color = kC1Colour;
         options.Composite1 = CompositeOverlaySettings{};
         options.Composite1.Include[2] = options.Composite1.Include[3] = 1;
-        frame.m_FftSettings.IndependentScalingAndCalibration = 0;
+        RecordsOf(frame).m_FftSettings.IndependentScalingAndCalibration = 0;
         ASSERT_TRUE(OpenForPostProcessing(frame, wave));
         platform::FrameWindow* window = ShowMainWindow(frame);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(RunPostProcessToEnd(frame));
-        TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
+        TSpectraPlot* view = RecordsOf(frame).m_Views.m_pSpectraPlot[0];
         ASSERT_NE(view, nullptr);
         view->Window()->SubWindow()->showMaximized();
         ASSERT_TRUE(screen_test::WaitMaximised(*view->Window()->SubWindow()));
@@ -137,12 +138,12 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
 
     // Started again, the view shows the slot from its file.
     CMainFrame again;
-    ASSERT_EQ(GetFolder(again.m_DataPaths, kOverlayFolder), overlays);
-    EXPECT_EQ(again.m_SpectrumOpts[0].Overlays1[2].Shown, 1);
-    EXPECT_EQ(again.m_SpectrumOpts[0].Overlays1[2].Color, kSlot3Colour);
+    ASSERT_EQ(GetFolder(RecordsOf(again).m_DataPaths, kOverlayFolder), overlays);
+    EXPECT_EQ(RecordsOf(again).m_SpectrumOpts[0].Overlays1[2].Shown, 1);
+    EXPECT_EQ(RecordsOf(again).m_SpectrumOpts[0].Overlays1[2].Color, kSlot3Colour);
     platform::FrameWindow* window = ShowMainWindow(again);
     ASSERT_NE(window, nullptr);
-    TSpectraPlot* view = again.m_Views.m_pSpectraPlot[0];
+    TSpectraPlot* view = RecordsOf(again).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Overlay(0, 2).curve, nullptr);
     const QImage screen = screen_test::GrabShowing(display, Shot("overlay-after-restart"), *view->Window());

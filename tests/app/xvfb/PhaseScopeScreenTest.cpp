@@ -14,6 +14,7 @@
 #include "platform/ui/RgbColour.h"
 #include "plots/SpectrumMenus.h"
 #include "plots/TSpectraPlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "utilities/CDataView.h"
 #include "utilities/CPhaseScopeOptionsDialog.h"
 #include "utilities/TPhaseScope.h"
@@ -61,7 +62,7 @@ TEST_F(PhaseScopeScreenTest, TheScopeDrawsTheWaveInBothFormats) {
     ASSERT_NE(ShowMainWindow(frame), nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
     frame.OnCommand(57904);
-    TPhaseScope* scope = frame.m_Utilities.m_pPhaseScope;
+    TPhaseScope* scope = RecordsOf(frame).m_Utilities.m_pPhaseScope;
     ASSERT_NE(scope, nullptr);
     scope->Window()->OuterWindow()->setGeometry(640, 20, 420, 420);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(scope->Window()->OuterWindow()));
@@ -71,12 +72,12 @@ TEST_F(PhaseScopeScreenTest, TheScopeDrawsTheWaveInBothFormats) {
     } cases[] = {{0, "phase-scope-stereo-image"}, {1, "phase-scope-lissajous"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shot);
-        frame.m_PhaseScopeSettings.DisplayFormat = c.format;
+        RecordsOf(frame).m_PhaseScopeSettings.DisplayFormat = c.format;
         scope->RefreshPlot();
         frame.UpdateUtilityWindows();
         const platform::PixelRect p = scope->PlotArea();
         const QRect plot = screen_test::OnScreen(*scope->Window(), QRect(p.left, p.top, p.Width(), p.Height()));
-        const QRgb line = platform::ToQRgb(frame.m_PhaseScopeSettings.LineColor);
+        const QRgb line = platform::ToQRgb(RecordsOf(frame).m_PhaseScopeSettings.LineColor);
         // Equal-level quadrature channels: a circle in the Lissajous form, an ellipse turned by
         // 45 degrees in the stereo image; either way the trace passes through no plot centre.
         auto tracePixels = [&](const QImage& screen) {
@@ -98,7 +99,7 @@ TEST_F(PhaseScopeScreenTest, ASpectrumViewsDataViewListsItsBins) {
     CMainFrame frame;
     ASSERT_NE(ShowMainWindow(frame), nullptr);
     frame.OpenSpectrumView(0);
-    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
+    TSpectraPlot* view = RecordsOf(frame).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     view->OnCommand(kCmdViewDataValues);
     ASSERT_NE(view->DataView(), nullptr);

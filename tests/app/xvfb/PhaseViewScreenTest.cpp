@@ -19,6 +19,7 @@
 #include "platform/ui/RgbColour.h"
 #include "plots/PhasePlotSettings.h"
 #include "plots/TPhasePlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -54,10 +55,10 @@ TEST_F(PhaseViewScreenTest, ViewPhaseShowsTheLinearPhaseOfADelayInAPostProcessRu
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
-    frame.m_FftSettings.ChannelProcessing = 8;  // transfer function left over right
+    RecordsOf(frame).m_FftSettings.ChannelProcessing = 8;  // transfer function left over right
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
     frame.OnCommand(kCmdViewPhase);
-    TPhasePlot* view = frame.m_Views.m_pPhasePlot[0];
+    TPhasePlot* view = RecordsOf(frame).m_Views.m_pPhasePlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window(), nullptr);
     view->Window()->OuterWindow()->raise();
@@ -73,8 +74,8 @@ TEST_F(PhaseViewScreenTest, ViewPhaseShowsTheLinearPhaseOfADelayInAPostProcessRu
     const QRect client = OnScreen(*view->Window());
     const platform::PixelRect pane = view->PlotArea();
     const QRect onScreen(client.topLeft() + QPoint(pane.left, pane.top), QSize(pane.Width(), pane.Height()));
-    const QRgb line = platform::ToQRgb(frame.m_PhaseOpts[0].LineColor);
-    const QRgb background = platform::ToQRgb(frame.m_PhaseOpts[0].BackgroundColor);
+    const QRgb line = platform::ToQRgb(RecordsOf(frame).m_PhaseOpts[0].LineColor);
+    const QRgb background = platform::ToQRgb(RecordsOf(frame).m_PhaseOpts[0].BackgroundColor);
     int columnsWithTrace = 0;
     for (int x = onScreen.left() + 1; x < onScreen.right(); ++x) {
         bool found = false;

@@ -17,6 +17,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/TSpectraPlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -30,18 +31,18 @@ TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
-    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
+    TSpectraPlot* view = RecordsOf(frame).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
 
     EXPECT_TRUE(RunPostProcessToEnd(frame));
-    EXPECT_GT(frame.m_Run.m_BlocksAnalysed, 10);
+    EXPECT_GT(RecordsOf(frame).m_Run.m_BlocksAnalysed, 10);
 
     ASSERT_NE(view->Window(), nullptr);
     // The run's live drawing copies the pane over the logo's corner.
     const platform::PixelRect& mark = view->WatermarkRect();
     const QImage screen = GrabAndKeep("post-process-run.png", *view->Window(),
                                       QRect(mark.left, mark.top, mark.Width(), mark.Height()));
-    EXPECT_EQ(frame.m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(frame).m_Run.m_bRunning, 0);
     // On the screen: in each column of the spectrum's pane, the highest pixel of the trace's
     // colour. The highest of them all stands in the column the view maps to 1 kHz.
     ASSERT_NE(view->Window(), nullptr);
@@ -49,7 +50,7 @@ TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
     const QRect onScreen =
         screen_test::OnScreen(*view->Window(), QRect(pane.left, pane.top, pane.Width(), pane.Height()));
     ASSERT_TRUE(screen.rect().contains(onScreen));
-    const QRgb trace = platform::ToQRgb(frame.m_SpectrumOpts[0].LineColor);
+    const QRgb trace = platform::ToQRgb(RecordsOf(frame).m_SpectrumOpts[0].LineColor);
     int peakColumn = -1, peakRow = onScreen.bottom() + 1, columnsWithTrace = 0;
     for (int x = 0; x < onScreen.width(); ++x) {
         for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {

@@ -15,6 +15,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"
+#include "support/FrameRecordsAccess.h"
 #include "utilities/TReverb.h"
 #include "wavedata/TWaveFile.h"
 
@@ -92,10 +93,10 @@ TEST_F(ReverbScreenTest, ABurstsDecayShowsInTheThreeViewsAndTheOptions) {
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
-    frame.m_ReverbSettings.PromptToSave = 0;
+    RecordsOf(frame).m_ReverbSettings.PromptToSave = 0;
 
     frame.OnCommand(57823);  // Utilities > Reverberation Time (RT-60)
-    TReverb* view = frame.m_Utilities.m_pReverb;
+    TReverb* view = RecordsOf(frame).m_Utilities.m_pReverb;
     ASSERT_NE(view, nullptr);
     QWidget* outer = view->Window()->OuterWindow();
     outer->setGeometry(20, 20, 1000, 600);
@@ -110,7 +111,7 @@ TEST_F(ReverbScreenTest, ABurstsDecayShowsInTheThreeViewsAndTheOptions) {
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
     const platform::PixelRect p = view->PlotArea();
     const QRect plot(origin.x() + p.left, origin.y() + p.top, p.Width(), p.Height());
-    const ReverbSettings& s = frame.m_ReverbSettings;
+    const ReverbSettings& s = RecordsOf(frame).m_ReverbSettings;
     // The hint's opaque white line across the middle of the plot.
     const QRect hint(plot.left(), plot.center().y() - 2 * view->ReadoutFontHeight(), plot.width(),
                      2 * view->ReadoutFontHeight());
@@ -163,7 +164,7 @@ TEST_F(ReverbScreenTest, ABurstsDecayShowsInTheThreeViewsAndTheOptions) {
     platform::SetModalDialogScript(previous);
     EXPECT_EQ(title, "Reverberation Options");
     frame.OnCommand(57823);
-    EXPECT_EQ(frame.m_Utilities.m_pReverb, nullptr);
+    EXPECT_EQ(RecordsOf(frame).m_Utilities.m_pReverb, nullptr);
 }
 
 }  // namespace

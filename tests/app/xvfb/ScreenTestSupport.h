@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/FrameWindow.h"
@@ -32,6 +31,7 @@
 #include "platform/ui/QtUiServices.h"
 #include "platform/ui/RgbColour.h"
 #include "support/ChildProcess.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/QtTestApp.h"
 #include "wavedata/TWaveFile.h"
 
@@ -323,21 +323,21 @@ protected:
     }
     // The wave at `path` opened for a Post Process run, uncalibrated; false when it did not open.
     static bool OpenForPostProcessing(CMainFrame& frame, const std::string& path) {
-        frame.m_OperatingMode = kModePostProcess;
-        frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
-        SetFixedText(frame.m_OpenFileName, path);
+        RecordsOf(frame).m_OperatingMode = kModePostProcess;
+        RecordsOf(frame).m_Calibration[0].IsEnabled = RecordsOf(frame).m_Calibration[1].IsEnabled = 0;
+        SetFixedText(RecordsOf(frame).m_OpenFileName, path);
         return frame.OpenWaveFileForPostProcessing();
     }
 
     // Run, then the run's ticks fired by hand until it ends; true when it ran and ended.
     static bool RunPostProcessToEnd(CMainFrame& frame) {
         frame.OnRun();
-        if (frame.m_Run.m_bRunning != 1) return false;
+        if (RecordsOf(frame).m_Run.m_bRunning != 1) return false;
         for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 1000; ++tick) {
             frame.OnTimer(kAcquisitionTimer);
             QTest::qWait(1);
         }
-        return frame.m_Run.m_bRunning == 0;
+        return RecordsOf(frame).m_Run.m_bRunning == 0;
     }
 
     // A grab of the screen into the test folder's `name` once it shows `shown` as it paints

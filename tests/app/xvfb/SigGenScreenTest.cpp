@@ -15,6 +15,7 @@
 #include "audio/ScriptedSoundPorts.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/SystemColours.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ QRect OnScreen(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(
 TEST_F(SigGenScreenTest, GeneratorWindowShowsItsPanelAndRunLeavesOnlyStop) {
     scripted::ScriptedSoundPortFactory ports;  // an output that opens
     CMainFrame frame;
-    frame.m_FftSettings.Format.Set(48000, 2, 2, false);
+    RecordsOf(frame).m_FftSettings.Format.Set(48000, 2, 2, false);
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
     frame.OnCommand(window->AcceleratorCommand("F11"));
-    CSigGen* generator = frame.m_Utilities.m_pSigGen;
+    CSigGen* generator = RecordsOf(frame).m_Utilities.m_pSigGen;
     ASSERT_NE(generator, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(generator));
     ASSERT_TRUE(QTest::qWaitFor([generator] { return !generator->IsBuilding(); }, 120000));

@@ -17,6 +17,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -54,24 +55,24 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
-    frame.m_OperatingMode = kModePostProcess;
-    frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
-    SetFixedText(frame.m_OpenFileName, path);
+    RecordsOf(frame).m_OperatingMode = kModePostProcess;
+    RecordsOf(frame).m_Calibration[0].IsEnabled = RecordsOf(frame).m_Calibration[1].IsEnabled = 0;
+    SetFixedText(RecordsOf(frame).m_OpenFileName, path);
     ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
-    frame.m_SpectrogramOpts[0].Direction = int16_t(GetParam().direction);
+    RecordsOf(frame).m_SpectrogramOpts[0].Direction = int16_t(GetParam().direction);
     frame.OpenSpectrogramView(0);
-    TSpectrogram* view = frame.m_Views.m_pSpectrogram[0];
+    TSpectrogram* view = RecordsOf(frame).m_Views.m_pSpectrogram[0];
     ASSERT_NE(view, nullptr);
     ASSERT_FALSE(view->PanePicture(0).isNull());
     const QRgb background = view->PanePicture(0).pixel(0, 0);
 
     frame.OnRun();
-    ASSERT_EQ(frame.m_Run.m_bRunning, 1);
+    ASSERT_EQ(RecordsOf(frame).m_Run.m_bRunning, 1);
     for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 2000; ++tick) {
         frame.OnTimer(kAcquisitionTimer);
         QTest::qWait(1);
     }
-    EXPECT_EQ(frame.m_Run.m_bRunning, 0);
+    EXPECT_EQ(RecordsOf(frame).m_Run.m_bRunning, 0);
 
     // The screen once it shows the view as the view paints itself.
     const std::string png = dir.File("spectrogram-run-" + std::to_string(GetParam().direction) + ".png");
@@ -97,8 +98,8 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     // Each analysed block adds one line of the view's width at the newest edge, until the
     // picture is full. The logo, drawn again in the corner at the end of the run, covers some of
     // the newest lines: those are left out.
-    ASSERT_GT(frame.m_Run.m_BlocksAnalysed, 20);
-    const int drawn = std::min(lines, frame.m_Run.m_BlocksAnalysed * TSpectrogram::kLineWidth);
+    ASSERT_GT(RecordsOf(frame).m_Run.m_BlocksAnalysed, 20);
+    const int drawn = std::min(lines, RecordsOf(frame).m_Run.m_BlocksAnalysed * TSpectrogram::kLineWidth);
     const platform::PixelRect& mark = view->WatermarkRect();
     const QRect logo = screen_test::OnScreen(*view->Window(), QRect(mark.left, mark.top, mark.Width(), mark.Height()));
     int covered = 0;
@@ -145,13 +146,13 @@ using LevelSpanScreenTest = screen_test::ScreenTest;
 TEST_F(LevelSpanScreenTest, AHugeLevelRangeOpensTheSpectrogramAndTheSurfaceWithTheirLabels) {
     CMainFrame frame;
     ASSERT_NE(ShowMainWindow(frame), nullptr);
-    frame.m_Scaling[0].AmpScaleType = 1;
-    frame.m_SpectrogramOpts[0].PlotRange = 2147483647.0f;
-    frame.m_SurfaceOpts[0].PlotRange = 2147483647.0f;
+    RecordsOf(frame).m_Scaling[0].AmpScaleType = 1;
+    RecordsOf(frame).m_SpectrogramOpts[0].PlotRange = 2147483647.0f;
+    RecordsOf(frame).m_SurfaceOpts[0].PlotRange = 2147483647.0f;
     frame.OpenSpectrogramView(0);
     frame.OpenSurfaceView(0);
-    TSpectrogram* spectrogram = frame.m_Views.m_pSpectrogram[0];
-    TSurfacePlot* surface = frame.m_Views.m_pSurfacePlot[0];
+    TSpectrogram* spectrogram = RecordsOf(frame).m_Views.m_pSpectrogram[0];
+    TSurfacePlot* surface = RecordsOf(frame).m_Views.m_pSurfacePlot[0];
     ASSERT_NE(spectrogram, nullptr);
     ASSERT_NE(surface, nullptr);
     spectrogram->Window()->OuterWindow()->setGeometry(10, 100, 620, 420);

@@ -14,6 +14,7 @@
 #include "platform/ui/RgbColour.h"
 #include "platform/ui/SystemColours.h"
 #include "plots/TSpectraPlot.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ TEST_F(SpectrumViewScreenTest, TheFirstStartShowsTheLeftSpectrumViewAndViewSpect
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
-    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
+    TSpectraPlot* view = RecordsOf(frame).m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(frame.m_Views.m_pSpectraPlot[1], nullptr);
+    ASSERT_EQ(RecordsOf(frame).m_Views.m_pSpectraPlot[1], nullptr);
     QMdiSubWindow* sub = view->Window()->SubWindow();
     // At the first start's rectangle: the MDI area less 200 pixels across and 400 down, which
     // the smallest size the view allows does not override.
@@ -70,15 +71,15 @@ TEST_F(SpectrumViewScreenTest, TheFirstStartShowsTheLeftSpectrumViewAndViewSpect
     const QImage moved =
         screen_test::GrabShowing(display, dir.File("moved.png"), *view->Window()).copy(OnScreen(*view->Window()));
     frame.OnCommand(kCmdViewSpectrum);
-    EXPECT_EQ(frame.m_Views.m_pSpectraPlot[0], nullptr);
+    EXPECT_EQ(RecordsOf(frame).m_Views.m_pSpectraPlot[0], nullptr);
     const QImage closed = screen_test::GrabShowing(display, dir.File("closed.png"), *window->MdiArea());
     const QRect where(window->MdiArea()->viewport()->mapToGlobal(QPoint(90, 50)), QSize(300, 100));
     const QRgb background = closed.pixel(where.topLeft() + QPoint(150, 60));
     EXPECT_EQ(InkPixels(closed, where, background), 0);
 
     frame.OnCommand(kCmdViewSpectrum);
-    ASSERT_NE(frame.m_Views.m_pSpectraPlot[0], nullptr);
-    platform::PlotWindow* again = frame.m_Views.m_pSpectraPlot[0]->Window();
+    ASSERT_NE(RecordsOf(frame).m_Views.m_pSpectraPlot[0], nullptr);
+    platform::PlotWindow* again = RecordsOf(frame).m_Views.m_pSpectraPlot[0]->Window();
     EXPECT_EQ(again->SubWindow()->pos(), QPoint(90, 50));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(again));
     const QImage reopened = screen_test::GrabShowing(display, dir.File("reopened.png"), *again).copy(OnScreen(*again));
@@ -95,8 +96,8 @@ TEST_F(SpectrumViewScreenTest, TiledViewsDoNotCoverEachOtherAndTheSpectrumIsRepa
     frame.OnViewPhase();
     frame.OnViewSpectrogram();
     frame.OnViewSurface();
-    ASSERT_NE(frame.m_Views.m_pSpectraPlot[0], nullptr);
-    platform::PlotWindow* spectrum = frame.m_Views.m_pSpectraPlot[0]->Window();
+    ASSERT_NE(RecordsOf(frame).m_Views.m_pSpectraPlot[0], nullptr);
+    platform::PlotWindow* spectrum = RecordsOf(frame).m_Views.m_pSpectraPlot[0]->Window();
     for (const bool horizontal : {true, false}) {
         SCOPED_TRACE(horizontal ? "tiled horizontally" : "tiled vertically");
         // Tiled from the spectrum view maximised.

@@ -15,6 +15,7 @@
 #include "app/FrameLayout.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/FrameWindow.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST_F(StatusbarScreenTest, FirstStartPanesShowTheirTextsAndTheFftPaneOpensTheSi
 
     EXPECT_FALSE(window->windowIcon().isNull());
 
-    CStatusbar* bar = frame.m_pStatusbar;
+    CStatusbar* bar = RecordsOf(frame).m_pStatusbar;
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(window->Bar(kStatusbarId), bar);
     ASSERT_NE(bar->ProgressControl(), nullptr);
@@ -102,7 +103,7 @@ TEST_F(StatusbarScreenTest, FirstStartPanesShowTheirTextsAndTheFftPaneOpensTheSi
         }
     }
     EXPECT_GT(chosenMark, otherMarks + 10);
-    EXPECT_EQ(frame.m_FftSettings.FFTsize, 8192);
+    EXPECT_EQ(RecordsOf(frame).m_FftSettings.FFTsize, 8192);
     frame.OnClose();
 }
 

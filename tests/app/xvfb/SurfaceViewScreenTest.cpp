@@ -18,6 +18,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/TSurfacePlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -48,13 +49,13 @@ TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
-    frame.m_OperatingMode = kModePostProcess;
-    frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
-    SetFixedText(frame.m_OpenFileName, path);
+    RecordsOf(frame).m_OperatingMode = kModePostProcess;
+    RecordsOf(frame).m_Calibration[0].IsEnabled = RecordsOf(frame).m_Calibration[1].IsEnabled = 0;
+    SetFixedText(RecordsOf(frame).m_OpenFileName, path);
     ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
     frame.OnCloseAllPlots();
     frame.OnViewSurface();
-    TSurfacePlot* view = frame.m_Views.m_pSurfacePlot[0];
+    TSurfacePlot* view = RecordsOf(frame).m_Views.m_pSurfacePlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window(), nullptr);
     QMdiSubWindow* sub = view->Window()->SubWindow();
@@ -69,13 +70,13 @@ TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
     ASSERT_TRUE(QTest::qWaitFor([rebuild] { return !rebuild->isActive(); }, 60000));
 
     frame.OnRun();
-    ASSERT_EQ(frame.m_Run.m_bRunning, 1);
+    ASSERT_EQ(RecordsOf(frame).m_Run.m_bRunning, 1);
     for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 2000; ++tick) {
         frame.OnTimer(kAcquisitionTimer);
         QTest::qWait(1);
     }
-    EXPECT_EQ(frame.m_Run.m_bRunning, 0);
-    EXPECT_GT(frame.m_Run.m_BlocksAnalysed, 10);
+    EXPECT_EQ(RecordsOf(frame).m_Run.m_bRunning, 0);
+    EXPECT_GT(RecordsOf(frame).m_Run.m_BlocksAnalysed, 10);
 
     // Rows were drawn and their times kept.
     EXPECT_GT(view->Rows().Row(0).Elapsed, 1.0);
@@ -94,7 +95,7 @@ TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
     const QRect onScreen =
         screen_test::OnScreen(*view->Window(), QRect(pane.left, pane.top, pane.Width(), pane.Height()));
     ASSERT_TRUE(screen.rect().contains(onScreen));
-    const QRgb background = platform::ToQRgb(frame.m_SurfaceOpts[0].BackgroundColor);
+    const QRgb background = platform::ToQRgb(RecordsOf(frame).m_SurfaceOpts[0].BackgroundColor);
     const QRect logo = screen_test::OnScreen(*view->Window(), logoCorner);
     int drawnLines[2] = {0, 0};
     for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {

@@ -13,6 +13,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"
+#include "support/FrameRecordsAccess.h"
 #include "utilities/TTHDFreq.h"
 #include "utilities/ThdFreqFile.h"
 
@@ -48,9 +49,9 @@ TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
-    frame.m_ThdFreqSettings.PromptToSave = 0;
+    RecordsOf(frame).m_ThdFreqSettings.PromptToSave = 0;
     frame.OnCommand(57818);  // Utilities > THD+N vs Frequency
-    TTHDFreq* view = frame.m_Utilities.m_pThdFreq;
+    TTHDFreq* view = RecordsOf(frame).m_Utilities.m_pThdFreq;
     ASSERT_NE(view, nullptr);
     view->Window()->OuterWindow()->setGeometry(20, 20, 1000, 640);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->Window()));
@@ -63,7 +64,7 @@ TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
         return screen_test::GrabShowing(display, (artifacts / name).string(), shown);
     };
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
-    const ThdFreqSettings& s = frame.m_ThdFreqSettings;
+    const ThdFreqSettings& s = RecordsOf(frame).m_ThdFreqSettings;
     const QImage screen = grab("thdfreq-panes.png", *view->Window());
     for (const platform::PixelRect& p : {view->UpperPaneRect(), view->LowerPaneRect()}) {
         const QRect pane(origin.x() + p.left, origin.y() + p.top, p.Width(), p.Height());
@@ -85,7 +86,7 @@ TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
     platform::SetModalDialogScript(previous);
     EXPECT_EQ(title, "THD+N vs Frequency Options");
     frame.OnCommand(57818);
-    EXPECT_EQ(frame.m_Utilities.m_pThdFreq, nullptr);
+    EXPECT_EQ(RecordsOf(frame).m_Utilities.m_pThdFreq, nullptr);
 }
 
 // A damaged result file whose span lies far up the axis: the window shows it at once, its
@@ -103,9 +104,9 @@ TEST_F(ThdFreqScreenTest, AFileOfASpanFarUpTheAxisShowsAtOnce) {
 
     CMainFrame frame;
     ASSERT_NE(ShowMainWindow(frame), nullptr);
-    frame.m_ThdFreqSettings.PromptToSave = 0;
+    RecordsOf(frame).m_ThdFreqSettings.PromptToSave = 0;
     frame.OnCommand(57818);
-    TTHDFreq* view = frame.m_Utilities.m_pThdFreq;
+    TTHDFreq* view = RecordsOf(frame).m_Utilities.m_pThdFreq;
     ASSERT_NE(view, nullptr);
     view->Window()->OuterWindow()->setGeometry(20, 20, 1000, 640);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->Window()));
@@ -118,7 +119,7 @@ TEST_F(ThdFreqScreenTest, AFileOfASpanFarUpTheAxisShowsAtOnce) {
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
     const platform::PixelRect& p = view->UpperPaneRect();
     const QRect pane(origin.x() + p.left, origin.y() + p.top, p.Width(), p.Height());
-    EXPECT_GT(Count(screen, pane, frame.m_ThdFreqSettings.GridColor), 1000);  // the grid of the labels
+    EXPECT_GT(Count(screen, pane, RecordsOf(frame).m_ThdFreqSettings.GridColor), 1000);  // the grid of the labels
     for (const ThdFreqLabel& label : view->FrequencyLabels()) EXPECT_LT(label.Offset, p.Width());
     frame.OnCommand(57818);
 }

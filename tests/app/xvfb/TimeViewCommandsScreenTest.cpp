@@ -28,6 +28,7 @@
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestAlsaDevices.h"
 #include "wavedata/TWaveFile.h"
@@ -66,7 +67,7 @@ protected:
     }
     void OpenFrame(CMainFrame& frame) {
         ASSERT_NE(ShowMainWindow(frame), nullptr);
-        frame.m_FftSettings.SmoothingWindow = kWindowFlattop;
+        RecordsOf(frame).m_FftSettings.SmoothingWindow = kWindowFlattop;
         ASSERT_TRUE(OpenForPostProcessing(frame, WriteTones()));
     }
     // The spectrogram view with its strip over the wave: rebuilt over it, or filled by a run.
@@ -75,9 +76,9 @@ protected:
         ShowSpectrogram(frame, run, view);
     }
     void ShowSpectrogram(CMainFrame& frame, bool run, TSpectrogram*& view) {
-        frame.m_SpectrogramOpts[0].ShowToolbar = 1;
+        RecordsOf(frame).m_SpectrogramOpts[0].ShowToolbar = 1;
         frame.OpenSpectrogramView(0);
-        view = frame.m_Views.m_pSpectrogram[0];
+        view = RecordsOf(frame).m_Views.m_pSpectrogram[0];
         ASSERT_NE(view, nullptr);
         ASSERT_NO_FATAL_FAILURE(PassRebuildTimer(*view));
         if (run)
@@ -148,7 +149,7 @@ protected:
     }
     // The main spectrum's highest peak: its frequency and level.
     static void Peak(CMainFrame& frame, float& hz, float& level) {
-        TSpectralData* s = frame.m_Chain.Spectrum(0);
+        TSpectralData* s = RecordsOf(frame).m_Chain.Spectrum(0);
         s->FindNthPeakBin(s->GetFirstBin(), s->GetLastBin(), &hz, &level, 0);
     }
 };
@@ -203,12 +204,12 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
 
     // The frame's Play plays the stretch through the view, whose Play button shows it; the
     // end of the playback releases the button.
-    frame.m_Device.SoundCardDriverMode = kDriverWaveAudio;
-    frame.m_Device.OutputDeviceIndex = OutputDeviceNumber("virt_out");
-    ASSERT_GE(frame.m_Device.OutputDeviceIndex, 0);
+    RecordsOf(frame).m_Device.SoundCardDriverMode = kDriverWaveAudio;
+    RecordsOf(frame).m_Device.OutputDeviceIndex = OutputDeviceNumber("virt_out");
+    ASSERT_GE(RecordsOf(frame).m_Device.OutputDeviceIndex, 0);
     auto* play = static_cast<CToolBtn*>(view->ChildControl(TSpectrogram::kPlayButton));
     frame.OnPlay();
-    EXPECT_EQ(frame.m_Run.m_bPlaybackRunning, 1);
+    EXPECT_EQ(RecordsOf(frame).m_Run.m_bPlaybackRunning, 1);
     EXPECT_TRUE(play->IsLatched());
     frame.StopPlayback();
     EXPECT_FALSE(play->IsLatched());
@@ -225,10 +226,10 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
 
     // The time series on the stretch, within a column, and its average spectrum.
     view->OnCommand(kTimeViewTimeSeries);
-    ASSERT_NE(frame.m_Views.m_pSeriesPlot, nullptr);
+    ASSERT_NE(RecordsOf(frame).m_Views.m_pSeriesPlot, nullptr);
     const double rate = 48000.0, column = 2.0 * 8192 / rate;
-    EXPECT_NEAR(frame.m_Views.m_pSeriesPlot->FirstVisible() / rate, 2.5, column);
-    EXPECT_NEAR(frame.m_Views.m_pSeriesPlot->LastVisible() / rate, 3.5, column);
+    EXPECT_NEAR(RecordsOf(frame).m_Views.m_pSeriesPlot->FirstVisible() / rate, 2.5, column);
+    EXPECT_NEAR(RecordsOf(frame).m_Views.m_pSeriesPlot->LastVisible() / rate, 3.5, column);
     view->OnCommand(kTimeViewAverageSpectrum);
     float hz = 0.0f, level = 0.0f;
     Peak(frame, hz, level);
@@ -304,18 +305,18 @@ TEST_F(TimeViewCommandsScreenTest, AStretchMarkedInEveryLayoutGivesItsAverageSpe
                     testing_support::ScriptedMessageBoxPresenter boxes;
                     CMainFrame frame;
                     ASSERT_NE(ShowMainWindow(frame), nullptr);
-                    frame.m_FftSettings.SmoothingWindow = kWindowFlattop;
+                    RecordsOf(frame).m_FftSettings.SmoothingWindow = kWindowFlattop;
                     // The frame reopens the last run's wave at its start; this case's wave replaces it.
                     frame.DestroyCurrentWave();
                     ASSERT_TRUE(OpenForPostProcessing(frame, stereo ? stereoPath : WriteTones()));
                     if (stereo) {
-                        frame.m_FftSettings.Format = frame.m_pWaveFile->GetFormat();
-                        frame.m_FftSettings.ChannelProcessing = TProcessingChain::kBothChannels;
-                        frame.m_FftSettings.IndependentScalingAndCalibration = 0;
+                        RecordsOf(frame).m_FftSettings.Format = RecordsOf(frame).m_pWaveFile->GetFormat();
+                        RecordsOf(frame).m_FftSettings.ChannelProcessing = TProcessingChain::kBothChannels;
+                        RecordsOf(frame).m_FftSettings.IndependentScalingAndCalibration = 0;
                         frame.SetupProcessingChain();
                     }
-                    frame.m_SpectrogramOpts[0].Direction = int16_t(direction);
-                    frame.m_SpectrogramOpts[0].ScrollType = int16_t(scroll);
+                    RecordsOf(frame).m_SpectrogramOpts[0].Direction = int16_t(direction);
+                    RecordsOf(frame).m_SpectrogramOpts[0].ScrollType = int16_t(scroll);
                     TSpectrogram* view = nullptr;
                     ASSERT_NO_FATAL_FAILURE(ShowSpectrogram(frame, run, view));
                     EXPECT_EQ(view->PaneCount(), stereo ? 2 : 1);
@@ -352,9 +353,9 @@ TEST_F(TimeViewCommandsScreenTest, AStretchMarkedInEveryLayoutGivesItsAverageSpe
 TEST_F(TimeViewCommandsScreenTest, TheSurfaceShowsItsSlantedCursorAndIndicatorAndMarksAStretch) {
     CMainFrame frame;
     OpenFrame(frame);
-    frame.m_SurfaceOpts[0].ShowToolbar = 1;
+    RecordsOf(frame).m_SurfaceOpts[0].ShowToolbar = 1;
     frame.OnViewSurface();
-    TSurfacePlot* view = frame.m_Views.m_pSurfacePlot[0];
+    TSurfacePlot* view = RecordsOf(frame).m_Views.m_pSurfacePlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_NO_FATAL_FAILURE(PassRebuildTimer(*view));
     frame.RebuildSurfacePlotFromWave(0.0f, 4.0f, 0, true);

@@ -21,6 +21,7 @@
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
 #include "plots/TextLayoutCheck.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -57,13 +58,13 @@ TEST_F(TimeViewLabelsScreenTest, SpectrogramAndSurfaceTextsStandApartAtTheirFirs
             ASSERT_NE(window, nullptr);
             ASSERT_TRUE(OpenForPostProcessing(frame, path));
             // The left channel alone, or with the right one in a lower pane.
-            frame.m_FftSettings.ChannelProcessing = panes == 2 ? 2 : 0;
+            RecordsOf(frame).m_FftSettings.ChannelProcessing = panes == 2 ? 2 : 0;
             frame.SetupProcessingChain();
-            frame.m_SpectrogramOpts[0].Direction = int16_t(direction);
+            RecordsOf(frame).m_SpectrogramOpts[0].Direction = int16_t(direction);
             frame.OpenSpectrogramView(0);
             frame.OpenSurfaceView(0);
-            const std::map<std::string, TPlotBase*> views{{"spectrogram", frame.m_Views.m_pSpectrogram[0]},
-                                                          {"surface", frame.m_Views.m_pSurfacePlot[0]}};
+            const std::map<std::string, TPlotBase*> views{{"spectrogram", RecordsOf(frame).m_Views.m_pSpectrogram[0]},
+                                                          {"surface", RecordsOf(frame).m_Views.m_pSurfacePlot[0]}};
             std::map<std::string, QSize> first;
             for (const auto& [name, view] : views) {
                 ASSERT_NE(view, nullptr) << name;
@@ -74,9 +75,9 @@ TEST_F(TimeViewLabelsScreenTest, SpectrogramAndSurfaceTextsStandApartAtTheirFirs
             EXPECT_TRUE(RunPostProcessToEnd(frame));
 
             // Tiled with the five views open.
-            if (!frame.m_Views.m_pSeriesPlot) frame.OnViewTimeSeries();
-            if (!frame.m_Views.m_pSpectraPlot[0]) frame.OnViewSpectrum();
-            if (!frame.m_Views.m_pPhasePlot[0]) frame.OnViewPhase();
+            if (!RecordsOf(frame).m_Views.m_pSeriesPlot) frame.OnViewTimeSeries();
+            if (!RecordsOf(frame).m_Views.m_pSpectraPlot[0]) frame.OnViewSpectrum();
+            if (!RecordsOf(frame).m_Views.m_pPhasePlot[0]) frame.OnViewPhase();
             ASSERT_EQ(window->MdiArea()->subWindowList().size(), 5);
             frame.OnWindowTileHorizontally();
             EXPECT_TRUE(screen_test::WaitTiled(*window->MdiArea()));

@@ -12,6 +12,7 @@
 #include "app/FrameLayout.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/FrameWindow.h"
+#include "support/FrameRecordsAccess.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ TEST_F(ToolbarsScreenTest, FirstStartShowsTheRealTimeToolbarAndTheRowOfButtons) 
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
-    CToolbar* toolbar = frame.m_pToolbar;
-    CToolbar2* toolbar2 = frame.m_pToolbar2;
+    CToolbar* toolbar = RecordsOf(frame).m_pToolbar;
+    CToolbar2* toolbar2 = RecordsOf(frame).m_pToolbar2;
     ASSERT_NE(toolbar, nullptr);
     ASSERT_NE(toolbar2, nullptr);
 

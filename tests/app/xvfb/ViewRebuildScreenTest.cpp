@@ -20,6 +20,7 @@
 #include "platform/ui/RgbColour.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
+#include "support/FrameRecordsAccess.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -64,8 +65,8 @@ TEST_F(ViewRebuildScreenTest, RebuiltSpectrogramShowsTheToneChangeAndTheSurfaceI
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
     frame.OpenSpectrogramView(0);
     frame.OpenSurfaceView(0);
-    TSpectrogram* spectrogram = frame.m_Views.m_pSpectrogram[0];
-    TSurfacePlot* surface = frame.m_Views.m_pSurfacePlot[0];
+    TSpectrogram* spectrogram = RecordsOf(frame).m_Views.m_pSpectrogram[0];
+    TSurfacePlot* surface = RecordsOf(frame).m_Views.m_pSurfacePlot[0];
     ASSERT_NE(spectrogram, nullptr);
     ASSERT_NE(surface, nullptr);
     // Side by side, each as large as half the window allows.

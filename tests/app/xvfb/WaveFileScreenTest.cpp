@@ -21,6 +21,7 @@
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/FrameWindow.h"
+#include "support/FrameRecordsAccess.h"
 #include "support/ScriptedFileDialogPresenter.h"
 #include "wavedata/TWaveFile.h"
 #include "wavedata/WaveFileTestSupport.h"
@@ -83,8 +84,8 @@ TEST_F(WaveFileScreenTest, CtrlOOpensAWaveThatTheRecentFilesListAndAFailedSaveKe
     ASSERT_TRUE(wavetest::MemoryWave(format, wavetest::Frames(format, 48000), dir.File("Documents"), path)->Save());
 
     CMainFrame frame;
-    frame.m_OperatingMode = kModePostProcess;
-    frame.m_Calibration[0].IsEnabled = 0;
+    RecordsOf(frame).m_OperatingMode = kModePostProcess;
+    RecordsOf(frame).m_Calibration[0].IsEnabled = 0;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
     testing_support::ScriptedFileDialogPresenter files;  // in place of the Qt dialog
@@ -96,8 +97,8 @@ TEST_F(WaveFileScreenTest, CtrlOOpensAWaveThatTheRecentFilesListAndAFailedSaveKe
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(files.asked.size(), 1u);
     EXPECT_EQ(files.asked[0].request.title, "Open Wave File");
-    ASSERT_NE(frame.m_pWaveFile, nullptr);
-    EXPECT_EQ(frame.m_pWaveFile->m_FileName, path);
+    ASSERT_NE(RecordsOf(frame).m_pWaveFile, nullptr);
+    EXPECT_EQ(RecordsOf(frame).m_pWaveFile->m_FileName, path);
     EXPECT_EQ(window->windowTitle().toStdString(), "Quorvia-KV Tesmara [" + path + "]");
 
     // The File menu ends with the file, after Exit and its separator.
@@ -115,8 +116,8 @@ TEST_F(WaveFileScreenTest, CtrlOOpensAWaveThatTheRecentFilesListAndAFailedSaveKe
     menu->close();
 
     // An edit; closing asks to save. Cancel keeps everything.
-    frame.m_pWaveFile->MuteSegment(0, 4800);
-    TWaveFile* wave = frame.m_pWaveFile;
+    RecordsOf(frame).m_pWaveFile->MuteSegment(0, 4800);
+    TWaveFile* wave = RecordsOf(frame).m_pWaveFile;
     BoxAnswers boxes;
     boxes.Queue(QMessageBox::Cancel, [&](QMessageBox* box) {
         // The box's text as it paints itself (the buttons' icons follow the pointer's place).
@@ -132,7 +133,7 @@ TEST_F(WaveFileScreenTest, CtrlOOpensAWaveThatTheRecentFilesListAndAFailedSaveKe
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0],
               "The wave file (" + path + ") has changed.\n\nDo you want to save the file before closing?");
-    EXPECT_EQ(frame.m_pWaveFile, wave);
+    EXPECT_EQ(RecordsOf(frame).m_pWaveFile, wave);
 
     // Yes, with the file's folder turned into a plain file: the failure is shown and the wave
     // stays open with its edits.
@@ -151,7 +152,7 @@ TEST_F(WaveFileScreenTest, CtrlOOpensAWaveThatTheRecentFilesListAndAFailedSaveKe
                                   ".  Please check that the wave file path is valid and is not write protected\n\n"
                                   "No file can be made beside it in " +
                                   dir.File("Documents/takes") + ": Not a directory.");
-    ASSERT_EQ(frame.m_pWaveFile, wave);
+    ASSERT_EQ(RecordsOf(frame).m_pWaveFile, wave);
     EXPECT_TRUE(wave->m_bModified);
     EXPECT_EQ(wave->ReadSample(100, 0, false), 0.0f);
     EXPECT_EQ(window->windowTitle().toStdString(), "Quorvia-KV Tesmara [" + path + "]");

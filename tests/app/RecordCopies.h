@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
-#include "app/CMainFrame.h"
+#include "support/FrameRecordsAccess.h"
 
 // Copies of the frame's records that compare whole.
 struct Records {
@@ -31,27 +31,27 @@ struct Records {
 
     static Records Of(const CMainFrame& f) {
         Records r;
-        r.fft = f.m_FftSettings;
+        r.fft = RecordsOf(f).m_FftSettings;
         for (int ch = 0; ch < 2; ++ch) {
-            r.scaling[ch] = f.m_Scaling[ch];
-            r.calibration[ch] = f.m_Calibration[ch];
-            r.markers[ch] = f.m_Markers[ch];
-            r.spectrum[ch] = f.m_SpectrumOpts[ch];
-            r.phase[ch] = f.m_PhaseOpts[ch];
-            r.spectrogram[ch] = f.m_SpectrogramOpts[ch];
-            r.surface[ch] = f.m_SurfaceOpts[ch];
-            r.alerts[ch] = f.m_AlertSettings[ch];
+            r.scaling[ch] = RecordsOf(f).m_Scaling[ch];
+            r.calibration[ch] = RecordsOf(f).m_Calibration[ch];
+            r.markers[ch] = RecordsOf(f).m_Markers[ch];
+            r.spectrum[ch] = RecordsOf(f).m_SpectrumOpts[ch];
+            r.phase[ch] = RecordsOf(f).m_PhaseOpts[ch];
+            r.spectrogram[ch] = RecordsOf(f).m_SpectrogramOpts[ch];
+            r.surface[ch] = RecordsOf(f).m_SurfaceOpts[ch];
+            r.alerts[ch] = RecordsOf(f).m_AlertSettings[ch];
         }
-        r.series = f.m_SeriesOpts;
-        r.generator = f.m_GeneratorSettings;
-        r.leq = f.m_LeqSettings;
-        r.thdFreq = f.m_ThdFreqSettings;
-        r.reverb = f.m_ReverbSettings;
-        r.macro = f.m_MacroOptions;
-        r.delayFinder = f.m_DelayFinderSettings;
-        r.phaseScope = f.m_PhaseScopeSettings;
-        r.csel = f.m_CselSettings;
-        r.dataLog = f.m_DataLogSettings;
+        r.series = RecordsOf(f).m_SeriesOpts;
+        r.generator = RecordsOf(f).m_GeneratorSettings;
+        r.leq = RecordsOf(f).m_LeqSettings;
+        r.thdFreq = RecordsOf(f).m_ThdFreqSettings;
+        r.reverb = RecordsOf(f).m_ReverbSettings;
+        r.macro = RecordsOf(f).m_MacroOptions;
+        r.delayFinder = RecordsOf(f).m_DelayFinderSettings;
+        r.phaseScope = RecordsOf(f).m_PhaseScopeSettings;
+        r.csel = RecordsOf(f).m_CselSettings;
+        r.dataLog = RecordsOf(f).m_DataLogSettings;
         return r;
     }
 
