@@ -1,8 +1,8 @@
 // The check marks of the Utilities menu (each window's command is checked while its window is
 // open, the channel lock by its flag) and of the View menu's bars and plot toolbars.
 #include "app/CMainFrame.h"
+#include "app/CallTrace.h"
 #include "app/MainMenu.h"
-#include "app/StandInCalls.h"
 #include "platform/ui/FrameWindow.h"
 
 void CMainFrame::UpdateUtilityMenuChecks() {
@@ -36,7 +36,7 @@ void CMainFrame::UpdateUtilityMenuChecks() {
 
 void CMainFrame::UpdateBarMenuChecks() {
     // Tests follow the steps of ApplySettings by this call.
-    NoteStandInCall("UpdateBarMenuChecks");
+    TraceCall("UpdateBarMenuChecks");
     platform::FrameWindow* window = m_pFrameWindow;
     if (window == nullptr) return;
     window->CheckMenuItem(kCmdViewMainToolbar, m_bShowToolbar == 1);

@@ -10,7 +10,7 @@
 #include "analysis/LevelConversions.h"
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
-#include "app/StandInCalls.h"
+#include "app/CallTrace.h"
 #include "audio/TDaqDevice.h"
 #include "platform/core/Clock.h"
 #include "platform/core/LoopingSound.h"
@@ -175,7 +175,7 @@ bool CMainFrame::GetAlertValue(int channel, int source, float& value) {
 
 void CMainFrame::CheckAlerts(int channel) {
     // The run's tests follow the order of the per-block steps through the call trace.
-    NoteStandInCall("CheckAlerts " + std::to_string(channel));
+    TraceCall("CheckAlerts " + std::to_string(channel));
     if (channel < 0 || channel > 1 || !m_Utilities.m_pAlertsView) return;
     AlertChannelSettings& alert = m_AlertSettings[channel];
     const int channels = m_FftSettings.Format.NumChannels == 1 ? 1 : 2;
@@ -197,7 +197,7 @@ void CMainFrame::CheckAlerts(int channel) {
 
 void CMainFrame::StopAlarms() {
     // The stop commands' tests follow the order of their steps through the call trace.
-    NoteStandInCall("StopAlarms");
+    TraceCall("StopAlarms");
     for (AlertChannelSettings& alert : m_AlertSettings) TAlertEngine::Stop(alert);
     m_AlertOutputWord = 0;
     platform::StopLoopingSound();

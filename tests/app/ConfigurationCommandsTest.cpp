@@ -42,7 +42,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// A window of a kind not built yet, in the frame's pointer for its slot: it tells the log when
+// A stand-in for a window, in the frame's pointer for its slot: it tells the log when
 // the frame reads its placement.
 class StandInWindow : public platform::PlacedWindow {
 public:
@@ -74,7 +74,7 @@ private:
     const void* m_Owner;
 };
 
-// A plot view of a kind not built yet: a view object of its own (the frame may redraw it) whose
+// A stand-in for a plot view: a view object of its own (the frame may redraw it) whose
 // placement the log sees.
 template <class View>
 class StandInPlot : public View {

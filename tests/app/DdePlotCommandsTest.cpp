@@ -47,13 +47,13 @@ public:
         : NotingView<TSpectraPlot>("Spectrum " + std::to_string(channel)), m_Channel(std::to_string(channel)) {}
     // The view's own refresh zooms again from inside; only the outer request is noted.
     void ZoomToFrequencyRange(double low, double high) override {
-        if (m_Depth == 0) NoteStandInCall("Zoom spectrum " + m_Channel + " " + Int(low) + " " + Int(high));
+        if (m_Depth == 0) TraceCall("Zoom spectrum " + m_Channel + " " + Int(low) + " " + Int(high));
         ++m_Depth;
         TSpectraPlot::ZoomToFrequencyRange(low, high);
         --m_Depth;
     }
     void AutoScale() override {
-        NoteStandInCall("AutoScale spectrum " + m_Channel);
+        TraceCall("AutoScale spectrum " + m_Channel);
         TSpectraPlot::AutoScale();
     }
 
@@ -67,7 +67,7 @@ public:
     explicit ShowNotingPhase(int channel)
         : NotingView<TPhasePlot>("Phase " + std::to_string(channel)), m_Channel(std::to_string(channel)) {}
     void ZoomToFrequencyRange(float low, float high) override {
-        if (m_Depth == 0) NoteStandInCall("Zoom phase " + m_Channel + " " + Int(low) + " " + Int(high));
+        if (m_Depth == 0) TraceCall("Zoom phase " + m_Channel + " " + Int(low) + " " + Int(high));
         ++m_Depth;
         TPhasePlot::ZoomToFrequencyRange(low, high);
         --m_Depth;
@@ -82,7 +82,7 @@ class ShowNotingSeries : public NotingView<TSeriesPlot> {
 public:
     ShowNotingSeries() : NotingView<TSeriesPlot>("TimeSeries") {}
     void SetTimeSpan(float start, float end) override {
-        NoteStandInCall("SetTimeSpan " + Int(start) + " " + Int(end));
+        TraceCall("SetTimeSpan " + Int(start) + " " + Int(end));
         TSeriesPlot::SetTimeSpan(start, end);
     }
 };

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "app/CallTrace.h"
 #include "app/RecordingFrame.h"
-#include "app/StandInCalls.h"
 #include "automation/TMacro.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/core/FixedText.h"
@@ -287,10 +287,7 @@ TEST_F(LeqViewerTest, CopyPutsTheReportOfEveryChannelOnTheClipboard) {
 
 TEST_F(LeqViewerTest, WithNoUtilityWindowOpenTheFeedAndTheRefreshDoNothing) {
     std::vector<std::string> calls;
-    StandInRecorder previous = SetStandInRecorder([&](const std::string& call) {
-        calls.push_back(call);
-        return true;
-    });
+    CallTraceRecorder previous = SetCallTraceRecorder([&](const std::string& call) { calls.push_back(call); });
     frame->UpdateUtilityWindows();
     frame->RefreshUtilityWindows();
     frame->OnCloseAllUtilities();
@@ -305,7 +302,7 @@ TEST_F(LeqViewerTest, WithNoUtilityWindowOpenTheFeedAndTheRefreshDoNothing) {
     EXPECT_TRUE(calls.empty());
     RecordsOf(*frame).m_Utilities.m_pMacro->m_bRunning = 0;
     frame->OnCloseAllUtilities();
-    SetStandInRecorder(previous);
+    SetCallTraceRecorder(previous);
     EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pMacro, nullptr);  // an idle macro processor closes with the others
 }
 

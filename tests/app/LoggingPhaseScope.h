@@ -2,7 +2,7 @@
 // A phase scope without a window that shows the frame's calls to it in the stand-in log: its
 // refresh ("phase scope refreshed", without the mono shutdown) and its deletion ("phase scope
 // closed"). Tests that follow the order of a frame's steps keep one open.
-#include "app/StandInCalls.h"
+#include "app/CallTrace.h"
 #include "support/FrameRecordsAccess.h"
 #include "utilities/TPhaseScope.h"
 #include "utilities/UtilityWindowContext.h"
@@ -11,6 +11,6 @@ class LoggingPhaseScope : public TPhaseScope {
 public:
     explicit LoggingPhaseScope(CMainFrame& frame)
         : TPhaseScope(frame.UtilityContext(), RecordsOf(frame).m_PhaseScopeSettings) {}
-    ~LoggingPhaseScope() override { NoteStandInCall("phase scope closed"); }
-    void RefreshPlot() override { NoteStandInCall("phase scope refreshed"); }
+    ~LoggingPhaseScope() override { TraceCall("phase scope closed"); }
+    void RefreshPlot() override { TraceCall("phase scope refreshed"); }
 };

@@ -13,9 +13,9 @@
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
 #include "app/CToolbar2.h"
+#include "app/CallTraceLog.h"
 #include "app/FrameFixture.h"
 #include "app/ScriptedDialogs.h"
-#include "app/StandInLog.h"
 #include "audio/ScriptedSoundPorts.h"
 #include "audio/TSoundInput.h"
 #include "platform/core/FixedText.h"
@@ -37,7 +37,7 @@ std::unique_ptr<CMainFrame> MakeFrame() {
 
 TEST_F(FrameBarLinksTest, ButtonsOfBothToolbarsRunTheFramesCommands) {
     const auto frame = MakeFrame();
-    StandInLog log;
+    CallTraceLog log;
     // The settings buttons open the Processing Settings sheet at their pages.
     testing_support::ScriptedDialogs dialogs;
     std::vector<int> pages;

@@ -38,7 +38,7 @@ namespace {
 
 using platform::MessageBoxAnswer;
 
-// A window of a kind not built yet, standing in for it in the frame's pointer and registered
+// A stand-in for a window of any kind, in the frame's pointer and registered
 // as that pointer's placed window.
 class StandInWindow : public platform::PlacedWindow {
 public:

@@ -41,7 +41,7 @@ template <class View>
 class RefreshNotingView : public NotingView<View> {
 public:
     explicit RefreshNotingView(const std::string& name) : NotingView<View>(name), m_Name(name) {}
-    void RefreshPlot() override { NoteStandInCall("Refresh " + m_Name); }
+    void RefreshPlot() override { TraceCall("Refresh " + m_Name); }
 
 private:
     std::string m_Name;
@@ -51,7 +51,7 @@ class RefreshNotingSeries : public RefreshNotingView<TSeriesPlot> {
 public:
     RefreshNotingSeries() : RefreshNotingView<TSeriesPlot>("TimeSeries") {}
     void SetTimeSpan(float start, float end) override {
-        NoteStandInCall("SetTimeSpan " + std::to_string(start) + " " + std::to_string(end));
+        TraceCall("SetTimeSpan " + std::to_string(start) + " " + std::to_string(end));
     }
 };
 

@@ -17,7 +17,7 @@
 #include "analysis/ConvertBlockToFloat.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
-#include "app/StandInLog.h"
+#include "app/CallTraceLog.h"
 #include "app/WaveCommandFixture.h"
 #include "platform/core/UserHooks.h"
 #include "support/FrameRecordsAccess.h"
@@ -112,7 +112,7 @@ protected:
     }
     uint32_t Position() const { return RecordsOf(*frame).m_pWaveFile->GetPosition(); }
 
-    StandInLog log;
+    CallTraceLog log;
     std::vector<Block> blocks;
 };
 

@@ -21,8 +21,8 @@
 #include "analysis/ConvertBlockToFloat.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
+#include "app/CallTraceLog.h"
 #include "app/RealPortRunFixture.h"
-#include "app/StandInLog.h"
 #include "audio/InputRingBuffer.h"
 #include "audio/RingTestSupport.h"
 #include "audio/TMMESoundInput.h"
@@ -145,7 +145,7 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
         std::vector<float> power[2];
     };
     std::vector<Analysed> analysed;
-    StandInLog log;
+    CallTraceLog log;
     RecordsOf(*frame).m_DdeServer.AfterPostAll = [&] {
         if (RecordsOf(*frame).m_Run.m_BlocksAnalysed == int32_t(analysed.size())) return;
         Analysed a;

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "app/CallTraceLog.h"
 #include "app/FixedSoundDeviceList.h"
 #include "app/FrameFixture.h"
-#include "app/StandInLog.h"
 #include "app/StandInViews.h"
 #include "audio/ScriptedSoundPorts.h"
 #include "platform/core/MainWindow.h"
@@ -43,6 +43,6 @@ protected:
 
     FixedSoundDeviceList devices;
     scripted::ScriptedSoundPortFactory ports;
-    StandInLog log{&ports.script.log.calls};
+    CallTraceLog log{&ports.script.log.calls};
     std::unique_ptr<CMainFrame> frame;
 };

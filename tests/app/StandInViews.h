@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "app/StandInCalls.h"
+#include "app/CallTrace.h"
 #include "plots/TPhasePlot.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
@@ -19,7 +19,7 @@ template <class View>
 class NotingView : public View {
 public:
     explicit NotingView(std::string name) : m_Name(std::move(name)) {}
-    ~NotingView() override { NoteStandInCall(m_Name + " closed"); }
+    ~NotingView() override { TraceCall(m_Name + " closed"); }
 
 private:
     std::string m_Name;
@@ -37,7 +37,7 @@ View* MakeNotingView(CMainFrame& frame, const std::string& command, const std::s
     platform::ScreenRect rect;
     frame.GetStoredWindowRect(rect, slot, channel);
     const std::string suffix = slot == kSlotTimeSeries ? "" : " " + std::to_string(channel);
-    NoteStandInCall(command + suffix + " " + StandInRectText(rect));
+    TraceCall(command + suffix + " " + StandInRectText(rect));
     return new NotingView<View>(kind + suffix);
 }
 

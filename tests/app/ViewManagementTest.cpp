@@ -20,9 +20,9 @@
 #include "analysis/TSpectralData.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar2.h"
+#include "app/CallTraceLog.h"
 #include "app/FrameFixture.h"
 #include "app/MainMenu.h"
-#include "app/StandInLog.h"
 #include "app/TestFiles.h"
 #include "app/WindowPlacementText.h"
 #include "audio/CSigGen.h"
@@ -518,7 +518,7 @@ TEST_F(ViewManagementTest, ChannelRulesDecideWhichViewsMayOpenAndWhichCloseAfter
 }
 
 TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleCommands) {
-    StandInLog log;
+    CallTraceLog log;
     int unknown = 0;
     RecordsOf(*frame).m_FftSettings.Format.Set(48000, 2, 2, false);  // the delay finder needs two channels
     frame->OnDelayFinder();

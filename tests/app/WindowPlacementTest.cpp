@@ -256,7 +256,7 @@ TEST_F(FramePlacementTest, ClosedWindowsKeepTheirLastPlacementText) {
     EXPECT_EQ(FixedText(entry.Text), "0, 1, {0,0}, {0,0}, {1,2,3,4}");
 }
 
-// A view or utility window of a kind not built yet: its placement, registered under the
+// A stand-in for a view or utility window: its placement, registered under the
 // object the frame's pointer names.
 class PlacedStandIn : public platform::PlacedWindow {
 public:

@@ -22,8 +22,8 @@
 #include "plots/TimeSeriesPlotSettings.h"
 #include "support/FrameRecordsAccess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
+#include "tests/app/CallTraceLog.h"
 #include "tests/app/ScriptedDialogs.h"
-#include "tests/app/StandInLog.h"
 #include "tests/plots/SeriesTestData.h"
 #include "utilities/CDataView.h"
 
@@ -279,7 +279,7 @@ TEST_F(SeriesViewCommandsTest, RightClicksOutsideThePanesOrOnAHeldCursor) {
 TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTimes) {
     auto& v = OpenView();
     const PixelRect plot = v.PlotArea();
-    StandInLog log;
+    CallTraceLog log;
     // Nothing before a segment is selected.
     v.OnCommand(807);
     EXPECT_TRUE(log.Calls().empty());

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/CallTrace.h"
 #include "app/RealPortRunFixture.h"
-#include "app/StandInCalls.h"
 #include "audio/CSigGen.h"
 #include "audio/GeneratorCodes.h"
 #include "audio/InputRingBuffer.h"
@@ -58,16 +58,13 @@ TEST_F(RealPortRunFixture, ARunWithTheGeneratorOpenPlaysItsToneIntoTheInputAndIt
     EXPECT_NEAR(jack_test::SineLevelDb(tone, 32768), -6.00, 0.05);
 
     // The generator's Stop button stops the analyzer, which ends both directions of the driver.
-    // (Until the frame's Stop is built, its stand-in only reports the call.)
     bool askedToStop = false;
-    const StandInRecorder previous = SetStandInRecorder([&](const std::string& call) {
-        askedToStop = askedToStop || call == "OnStop";
-        return true;
-    });
+    const CallTraceRecorder previous =
+        SetCallTraceRecorder([&](const std::string& call) { askedToStop = askedToStop || call == "OnStop"; });
     auto* stop = qobject_cast<QPushButton*>(generator->Control(CSigGen::IDC_STOP));
     ASSERT_TRUE(stop != nullptr && stop->isVisibleTo(generator) && stop->isEnabled());
     stop->click();
-    SetStandInRecorder(previous);
+    SetCallTraceRecorder(previous);
     EXPECT_TRUE(askedToStop || (RecordsOf(*frame).m_Run.m_bRunning == 0 && !port->IsStarted()));
     if (RecordsOf(*frame).m_Run.m_bRunning) Stop();
     EXPECT_FALSE(port->IsStarted());
