@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
+#include "plots/PlotOptionsCopies.h"
 #include "support/FrameRecordsAccess.h"
 
 // Copies of the frame's records that compare whole.
@@ -12,12 +13,7 @@ struct Records {
     FftSettings fft;
     ScalingSettings scaling[2];
     CalibrationSettings calibration[2];
-    TimeSeriesPlotSettings series;
-    MarkerSettings markers[2];
-    SpectrumPlotSettings spectrum[2];
-    PhasePlotSettings phase[2];
-    SpectrogramPlotSettings spectrogram[2];
-    SurfacePlotSettings surface[2];
+    PlotOptionsCopies plots;
     GeneratorSettings generator;
     LeqSettings leq;
     ThdFreqSettings thdFreq;
@@ -35,14 +31,14 @@ struct Records {
         for (int ch = 0; ch < 2; ++ch) {
             r.scaling[ch] = RecordsOf(f).m_Scaling[ch];
             r.calibration[ch] = RecordsOf(f).m_Calibration[ch];
-            r.markers[ch] = RecordsOf(f).m_Markers[ch];
-            r.spectrum[ch] = RecordsOf(f).m_SpectrumOpts[ch];
-            r.phase[ch] = RecordsOf(f).m_PhaseOpts[ch];
-            r.spectrogram[ch] = RecordsOf(f).m_SpectrogramOpts[ch];
-            r.surface[ch] = RecordsOf(f).m_SurfaceOpts[ch];
+            r.plots.markers[ch] = RecordsOf(f).m_Markers[ch];
+            r.plots.spectrum[ch] = RecordsOf(f).m_SpectrumOpts[ch];
+            r.plots.phase[ch] = RecordsOf(f).m_PhaseOpts[ch];
+            r.plots.spectrogram[ch] = RecordsOf(f).m_SpectrogramOpts[ch];
+            r.plots.surface[ch] = RecordsOf(f).m_SurfaceOpts[ch];
             r.alerts[ch] = RecordsOf(f).m_AlertSettings[ch];
         }
-        r.series = RecordsOf(f).m_SeriesOpts;
+        r.plots.series = RecordsOf(f).m_SeriesOpts;
         r.generator = RecordsOf(f).m_GeneratorSettings;
         r.leq = RecordsOf(f).m_LeqSettings;
         r.thdFreq = RecordsOf(f).m_ThdFreqSettings;
@@ -61,14 +57,14 @@ struct Records {
             SCOPED_TRACE(ch);
             EXPECT_TRUE(a.scaling[ch] == b.scaling[ch]);
             EXPECT_EQ(std::memcmp(&a.calibration[ch], &b.calibration[ch], sizeof(CalibrationSettings)), 0);
-            EXPECT_TRUE(a.markers[ch] == b.markers[ch]);
-            EXPECT_TRUE(a.spectrum[ch] == b.spectrum[ch]);
-            EXPECT_TRUE(a.phase[ch] == b.phase[ch]);
-            EXPECT_TRUE(a.spectrogram[ch] == b.spectrogram[ch]);
-            EXPECT_TRUE(a.surface[ch] == b.surface[ch]);
+            EXPECT_TRUE(a.plots.markers[ch] == b.plots.markers[ch]);
+            EXPECT_TRUE(a.plots.spectrum[ch] == b.plots.spectrum[ch]);
+            EXPECT_TRUE(a.plots.phase[ch] == b.plots.phase[ch]);
+            EXPECT_TRUE(a.plots.spectrogram[ch] == b.plots.spectrogram[ch]);
+            EXPECT_TRUE(a.plots.surface[ch] == b.plots.surface[ch]);
             EXPECT_TRUE(a.alerts[ch] == b.alerts[ch]);
         }
-        EXPECT_TRUE(a.series == b.series);
+        EXPECT_TRUE(a.plots.series == b.plots.series);
         EXPECT_TRUE(a.generator.Left == b.generator.Left);
         EXPECT_TRUE(a.generator.Right == b.generator.Right);
         EXPECT_TRUE(a.generator == b.generator);
