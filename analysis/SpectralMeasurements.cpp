@@ -254,7 +254,12 @@ float TSpectralData::GetPeakHoldMax(int a, int b) const {
     if (b < a) return -999999.0f;
     const int count = int(IsOctaveMode() ? m_NumBands : m_NumBins);
     float best = -999999.0f;
-    for (int k = a; k <= b && k < count; ++k) best = std::max(best, GetPeakHoldValue(unsigned(k)));
+    // GetPeakHoldValue's reading with its checks made once: every k here is in range.
+    if (m_bCoherenceResult) {
+        for (int k = a; k <= b && k < count; ++k) best = std::max(best, DbToAmplitudeRatio(m_pPeakHold[k].Value));
+    } else {
+        for (int k = a; k <= b && k < count; ++k) best = std::max(best, m_pPeakHold[k].Value);
+    }
     return best;
 }
 
