@@ -1,0 +1,132 @@
+#include "platform/ui/ThinPolyline.h"
+
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+namespace platform {
+namespace {
+
+// The painter's rules for a thin aliased line: coordinates in 26.6 fixed point, the minor axis
+// stepped in 16.16; a segment covers its major axis from its start up to, not including, its
+// end; square caps add the half pixel at the path's ends and where the path turns back on its
+// major axis. Joins drop a pixel drawn twice and add one where the turn left a gap.
+class ThinStroke {
+public:
+    ThinStroke(uint32_t* pixels, std::ptrdiff_t stride, const QRect& clip, uint32_t value)
+        : m_Pixels(pixels), m_Stride(stride), m_Clip(clip), m_Value(value) {}
+
+    void Segment(QPoint from, QPoint to, int caps) {
+        const int x1 = from.x() * 64, y1 = from.y() * 64, x2 = to.x() * 64, y2 = to.y() * 64;
+        if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
+            Run<true>(y1, x1, y2, x2, caps);
+        } else {
+            Run<false>(x1, y1, x2, y2, caps);
+        }
+    }
+
+    static constexpr int kCapBegin = 1, kCapEnd = 2;
+
+private:
+    enum Direction { kNone = 0, kDown = 1, kUp = 2, kRight = 4, kLeft = 8, kVertical = 3, kHorizontal = 12 };
+
+    void Set(int x, int y) {
+        if (x < m_Clip.left() || x > m_Clip.right() || y < m_Clip.top() || y > m_Clip.bottom()) return;
+        m_Pixels[std::ptrdiff_t(y) * m_Stride + x] = m_Value;
+    }
+
+    // a: the major axis (y of a steep segment), b: the minor one.
+    template <bool Steep>
+    void Run(int a1, int b1, int a2, int b2, int caps) {
+        if (a1 == a2) return;
+        const int lastA = Steep ? m_LastY : m_LastX;
+        const int lastB = Steep ? m_LastX : m_LastY;
+        int dir = Steep ? kDown : kRight;
+        bool swapped = false;
+        if (a1 > a2) {
+            swapped = true;
+            std::swap(a1, a2);
+            std::swap(b1, b2);
+            caps = ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1);
+            dir = Steep ? kUp : kLeft;
+        }
+        const int inc = int((int64_t(b2 - b1) << 16) / (a2 - a1));
+        int b = b1 * (1 << 10);
+        if ((m_LastDir ^ (Steep ? kVertical : kHorizontal)) == dir) caps |= swapped ? kCapEnd : kCapBegin;
+        if (caps & kCapBegin) {
+            a1 -= 32;
+            b -= inc >> 1;
+        }
+        if (caps & kCapEnd) a2 += 32;
+        int a = (a1 + 32) >> 6;
+        int end = (a2 + 32) >> 6;
+        const int round = inc > 0 ? 32 : 0;
+        if ((caps & kCapBegin) && lastA == a + 1) ++a;
+        if (a == end) return;
+        b += ((a * 64) + round - a1) * inc >> 6;
+        int firstA = a, firstB = b >> 16, endA = end - 1, endB = (b + (end - a - 1) * inc) >> 16;
+        if (swapped) {
+            std::swap(firstA, endA);
+            std::swap(firstB, endB);
+        }
+        const bool axisAligned = std::abs(inc) < (1 << 14);
+        if (m_LastX > INT_MIN) {
+            if (firstA == lastA && firstB == lastB) {
+                if (swapped) {
+                    --end;
+                } else {
+                    ++a;
+                    b += inc;
+                }
+            } else if (m_LastDir != dir && ((axisAligned && m_LastAxisAligned && lastB != firstB && lastA != firstA) ||
+                                            std::abs(lastB - firstB) > 1 || std::abs(lastA - firstA) > 1)) {
+                if (swapped) {
+                    ++end;
+                } else {
+                    --a;
+                    b -= inc;
+                }
+            } else if (m_LastDir == dir && std::abs(lastB - firstB) <= 1 && std::abs(lastA - firstA) > 1) {
+                b += inc >> 1;
+                endB = swapped ? b >> 16 : (b + (end - a - 1) * inc) >> 16;
+            }
+        }
+        m_LastDir = dir;
+        m_LastAxisAligned = axisAligned;
+        do {
+            if constexpr (Steep) {
+                Set(b >> 16, a);
+            } else {
+                Set(a, b >> 16);
+            }
+            b += inc;
+        } while (++a < end);
+        m_LastX = Steep ? endB : endA;
+        m_LastY = Steep ? endA : endB;
+    }
+
+    uint32_t* m_Pixels;
+    std::ptrdiff_t m_Stride;
+    QRect m_Clip;
+    uint32_t m_Value;
+    int m_LastX = INT_MIN, m_LastY = INT_MIN;
+    int m_LastDir = kNone;
+    bool m_LastAxisAligned = false;
+};
+
+}  // namespace
+
+bool StrokeThinPolyline(const QPoint* points, int count, uint32_t* pixels, std::ptrdiff_t stride, const QRect& clip,
+                        uint32_t value) {
+    if (!points || !pixels || count < 2 || points[0] == points[count - 1]) return false;
+    for (int i = 0; i < count; ++i) {
+        if (!clip.contains(points[i])) return false;
+    }
+    ThinStroke stroke(pixels, stride, clip, value);
+    for (int i = 0; i + 1 < count; ++i)
+        stroke.Segment(points[i], points[i + 1],
+                       (i == 0 ? ThinStroke::kCapBegin : 0) | (i + 2 == count ? ThinStroke::kCapEnd : 0));
+    return true;
+}
+
+}  // namespace platform
