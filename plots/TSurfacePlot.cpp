@@ -19,6 +19,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RgbColour.h"
+#include "platform/ui/ThinLines.h"
 #include "plots/FrameActions.h"
 #include "plots/LimitScrollStep.h"
 #include "plots/PhaseScales.h"
@@ -504,12 +505,14 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
                          : background == platform::MakeRgb(255, 255, 255) ? 0
                                                                           : platform::MakeRgb(255, 255, 255);
     // The profile hides what lies behind it: filled here in the picture's own pixels (a general
-    // polygon fill of so long an outline costs far more), then outlined in the pen colour.
+    // polygon fill of so long an outline costs far more), then outlined in the pen colour, also in
+    // its pixels (the painter's outline where the points lie beyond what it draws as they are).
     FillBelowOutline(outline, pixelRow(0), W, B, bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb)), backRgb,
                      m_FillTops);
     m_Outline.resize(qsizetype(outline.size()));
     for (std::size_t k = 0; k < outline.size(); ++k) m_Outline[qsizetype(k)] = QPoint(outline[k].x, outline[k].y);
-    {
+    if (!platform::StrokeThinPolygon(m_Outline.constData(), int(m_Outline.size()), pixelRow(0),
+                                     bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb)), W, B, platform::ToQRgb(pen))) {
         QPainter p(&bitmap);
         p.setPen(QPen(platform::ToQColor(pen), 1));
         p.setBrush(Qt::NoBrush);

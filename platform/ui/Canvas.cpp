@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ui/QtText.h"
-#include "platform/ui/ThinPolyline.h"
+#include "platform/ui/ThinLines.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DisplayTests.h"
-#include "platform/ui/ThinPolyline.h"
+#include "platform/ui/ThinLines.h"
 #include "support/QtTestApp.h"
 
 namespace platform {
@@ -219,6 +219,66 @@ TEST_F(CanvasTest, AThinPolylineOnAnImageSetsThePixelsThePainterSets) {
     }
     // Every open path inside the clip was stroked straight: all but the closed and leaving ones.
     EXPECT_GE(straight, 2 * int(paths.size()) - 12);
+}
+
+// A polygon's thin outline set straight into an image's pixels is the painter's outline of it:
+// the 3-D view's row outlines (from a point below the picture along a profile of one column a
+// step, or with vertical steps, and back below it), outlines that repeat their first point or
+// not, and any polygons with points up to the painter's margin round the image. Beyond the
+// margin the painter's own outline is left to it.
+TEST_F(CanvasTest, AThinPolygonOutlineInAnImageSetsThePixelsThePainterSets) {
+    const int w = 48, h = 40;
+    std::vector<std::vector<QPoint>> shapes = {
+        {{0, h + 1}, {0, 30}, {1, 12}, {2, 12}, {3, 39}, {4, 0}, {5, 0}, {5, h + 1}, {0, h + 1}},
+        {{0, h + 1}, {0, 20}, {0, 5}, {6, 5}, {6, 30}, {20, 30}, {20, 2}, {47, 2}, {47, h + 1}, {0, h + 1}},
+        {{0, h + 1}, {3, 20}, {11, 25}, {30, 1}, {w, 39}, {w, h + 1}},
+        {{-1, -1}, {w + 1, -1}, {w + 1, h + 1}, {-1, h + 1}},
+        {{5, 5}, {30, 9}, {20, 33}},
+        {{10, 10}, {10, 10}, {12, 30}},
+        {{4, 4}, {40, 4}},
+    };
+    std::mt19937 random(20261222);
+    auto roll = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    for (int family = 0; family < 3; ++family) {
+        for (int k = 0; k < 80; ++k) {
+            std::vector<QPoint> shape;
+            const int n = roll(2, 30);
+            if (family == 0) {  // a row outline: profile points a column apart, now and then a step
+                shape.emplace_back(0, h + 1);
+                int x = 0;
+                for (int i = 0; i < n && x <= w; ++i) {
+                    shape.emplace_back(x, roll(0, h - 1));
+                    x += roll(0, 3) == 0 ? 0 : roll(1, 2);
+                }
+                shape.emplace_back(shape.back().x(), h + 1);
+                if (roll(0, 1) == 0) shape.emplace_back(0, h + 1);
+            } else {
+                const int margin = family == 1 ? 0 : 1;
+                for (int i = 0; i < n; ++i)
+                    shape.emplace_back(roll(-margin, w - 1 + 2 * margin), roll(-margin, h - 1 + 2 * margin));
+            }
+            shapes.push_back(shape);
+        }
+    }
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "shape " << i);
+        const std::vector<QPoint>& shape = shapes[i];
+        QImage stroked = White(w, h), reference = White(w, h);
+        ASSERT_TRUE(platform::StrokeThinPolygon(shape.data(), int(shape.size()),
+                                                reinterpret_cast<uint32_t*>(stroked.bits()), stroked.bytesPerLine() / 4,
+                                                w, h, qRgb(200, 10, 30)));
+        QPainter p(&reference);
+        p.setPen(QPen(QColor(200, 10, 30), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(shape.data(), int(shape.size()), Qt::WindingFill);
+        p.end();
+        EXPECT_EQ(stroked, reference);
+    }
+    const QPoint beyond[] = {{0, 0}, {w + 2, 5}, {3, 9}};
+    QImage untouched = White(w, h);
+    EXPECT_FALSE(platform::StrokeThinPolygon(beyond, 3, reinterpret_cast<uint32_t*>(untouched.bits()),
+                                             untouched.bytesPerLine() / 4, w, h, 0));
+    EXPECT_EQ(Inked(untouched), 0);
 }
 
 TEST_F(CanvasTest, InvertModeTouchesEachPixelOfAClosedFigureOnceAndASecondDrawingRestoresIt) {

@@ -1,4 +1,4 @@
-#include "platform/ui/ThinPolyline.h"
+#include "platform/ui/ThinLines.h"
 
 #include <climits>
 #include <cstdlib>
@@ -23,6 +23,31 @@ public:
         } else {
             Run<false>(x1, y1, x2, y2, caps);
         }
+    }
+
+    // Where the segment closing a polygon ends and which way it runs, before its first segment
+    // is drawn: the first join drops or adds a pixel as at any other.
+    void ClosingSegment(QPoint from, QPoint to) {
+        m_LastX = m_LastY = INT_MIN;
+        int x1 = from.x() * 64, y1 = from.y() * 64, x2 = to.x() * 64, y2 = to.y() * 64;
+        const bool steep = std::abs(x2 - x1) < std::abs(y2 - y1);
+        int a1 = steep ? y1 : x1, b1 = steep ? x1 : y1, a2 = steep ? y2 : x2, b2 = steep ? x2 : y2;
+        const bool swapped = a1 > a2;
+        if (swapped) {
+            std::swap(a1, a2);
+            std::swap(b1, b2);
+        }
+        if (a1 == a2) return;
+        const int inc = int((int64_t(b2 - b1) << 16) / (a2 - a1));
+        const int a = (a1 + 32) >> 6, end = (a2 + 32) >> 6;
+        if (a == end) return;
+        const int b = b1 * (1 << 10) + (((a * 64) + (inc > 0 ? 32 : 0) - a1) * inc >> 6);
+        const int lastA = swapped ? a : end - 1;
+        const int lastB = (swapped ? b : b + (end - a - 1) * inc) >> 16;
+        m_LastDir = steep ? (swapped ? kUp : kDown) : (swapped ? kLeft : kRight);
+        m_LastAxisAligned = std::abs(inc) < (1 << 14);
+        m_LastX = steep ? lastB : lastA;
+        m_LastY = steep ? lastA : lastB;
     }
 
     static constexpr int kCapBegin = 1, kCapEnd = 2;
@@ -126,6 +151,22 @@ bool StrokeThinPolyline(const QPoint* points, int count, uint32_t* pixels, std::
     for (int i = 0; i + 1 < count; ++i)
         stroke.Segment(points[i], points[i + 1],
                        (i == 0 ? ThinStroke::kCapBegin : 0) | (i + 2 == count ? ThinStroke::kCapEnd : 0));
+    return true;
+}
+
+bool StrokeThinPolygon(const QPoint* points, int count, uint32_t* pixels, std::ptrdiff_t stride, int width, int height,
+                       uint32_t value) {
+    if (!points || !pixels || count < 2 || width <= 0 || height <= 0) return false;
+    for (int i = 0; i < count; ++i) {
+        const QPoint& p = points[i];
+        if (p.x() < -1 || p.x() > width + 1 || p.y() < -1 || p.y() > height + 1) return false;
+    }
+    ThinStroke stroke(pixels, stride, QRect(0, 0, width, height), value);
+    // A polygon that repeats its first point closes with its last real segment.
+    const bool repeatsFirst = count > 2 && points[0] == points[count - 1];
+    stroke.ClosingSegment(points[repeatsFirst ? count - 2 : count - 1], points[0]);
+    for (int i = 0; i + 1 < count; ++i) stroke.Segment(points[i], points[i + 1], 0);
+    stroke.Segment(points[count - 1], points[0], 0);
     return true;
 }
 
