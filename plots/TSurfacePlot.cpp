@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "analysis/TSpectralData.h"
 #include "app/CToolBtn.h"
@@ -591,9 +592,18 @@ PixelRect TSurfacePlot::TimeLabelExtent(const QFontMetrics& metrics, const std::
                      std::max({top + metrics.height(), ink.bottom() + 1, 1}) + 1};
 }
 
+PixelRect TSurfacePlot::KeptTimeLabelExtent(std::optional<QFontMetrics>& metrics, const std::string& text,
+                                             MeasuredLabel& kept) const {
+    if (kept.known && kept.text == text && kept.font == m_ReadoutFont && kept.fontHeight == m_ReadoutFontHeight)
+        return kept.extent;
+    if (!metrics) metrics.emplace(platform::ResolveFont(m_ReadoutFont));
+    kept = MeasuredLabel{text, m_ReadoutFont, m_ReadoutFontHeight, TimeLabelExtent(*metrics, text), true};
+    return kept.extent;
+}
+
 void TSurfacePlot::InvalidateTimeLabels(int labels) {
     if (labels == 0) return;
-    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    std::optional<QFontMetrics> metrics;
     // Where each changed label stood with its old text, and where it stands with its new one.
     struct Place {
         int row;
@@ -602,12 +612,12 @@ void TSurfacePlot::InvalidateTimeLabels(int labels) {
     std::array<Place, 4> places{};
     std::size_t count = 0;
     if (labels & kNewestLabel) {
-        places[count++] = {m_ShownLabelRows.Newest, TimeLabelExtent(metrics, m_ShownFirstLabel)};
-        places[count++] = {m_TimeLabelRows.Newest, TimeLabelExtent(metrics, m_FirstTimeLabel)};
+        places[count++] = {m_ShownLabelRows.Newest, KeptTimeLabelExtent(metrics, m_ShownFirstLabel, m_MeasuredFirstLabel)};
+        places[count++] = {m_TimeLabelRows.Newest, KeptTimeLabelExtent(metrics, m_FirstTimeLabel, m_MeasuredFirstLabel)};
     }
     if (labels & kOldestLabel) {
-        places[count++] = {m_ShownLabelRows.Oldest, TimeLabelExtent(metrics, m_ShownLastLabel)};
-        places[count++] = {m_TimeLabelRows.Oldest, TimeLabelExtent(metrics, m_LastTimeLabel)};
+        places[count++] = {m_ShownLabelRows.Oldest, KeptTimeLabelExtent(metrics, m_ShownLastLabel, m_MeasuredLastLabel)};
+        places[count++] = {m_TimeLabelRows.Oldest, KeptTimeLabelExtent(metrics, m_LastTimeLabel, m_MeasuredLastLabel)};
     }
     for (int pane = 0; pane < PaneCountShown(); ++pane) {
         const PixelRect r = PaneRect(pane);
