@@ -1,5 +1,6 @@
 #include "platform/ui/ThinLines.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <utility>
@@ -55,9 +56,38 @@ public:
 private:
     enum Direction { kNone = 0, kDown = 1, kUp = 2, kRight = 4, kLeft = 8, kVertical = 3, kHorizontal = 12 };
 
-    void Set(int x, int y) {
-        if (x < m_Clip.left() || x > m_Clip.right() || y < m_Clip.top() || y > m_Clip.bottom()) return;
-        m_Pixels[std::ptrdiff_t(y) * m_Stride + x] = m_Value;
+    // Pixels a … end − 1 along the major axis, the minor axis b stepping by inc; always the one
+    // at a, even where a join's adjustment left the run empty. The major axis's run is cut to
+    // the clip ahead; a vertical run is a plain column.
+    template <bool Steep>
+    void Draw(int a, int end, int b, int inc) {
+        end = std::max(end, a + 1);
+        const int low = Steep ? m_Clip.top() : m_Clip.left();
+        const int high = (Steep ? m_Clip.bottom() : m_Clip.right()) + 1;
+        if (a < low) {
+            b += (low - a) * inc;
+            a = low;
+        }
+        end = std::min(end, high);
+        if (a >= end) return;
+        const int minorLow = Steep ? m_Clip.left() : m_Clip.top();
+        const int minorHigh = Steep ? m_Clip.right() : m_Clip.bottom();
+        if (Steep && inc == 0) {
+            const int x = b >> 16;
+            if (x < minorLow || x > minorHigh) return;
+            uint32_t* p = m_Pixels + std::ptrdiff_t(a) * m_Stride + x;
+            for (; a < end; ++a, p += m_Stride) *p = m_Value;
+            return;
+        }
+        for (; a < end; ++a, b += inc) {
+            const int minor = b >> 16;
+            if (minor < minorLow || minor > minorHigh) continue;
+            if constexpr (Steep) {
+                m_Pixels[std::ptrdiff_t(a) * m_Stride + minor] = m_Value;
+            } else {
+                m_Pixels[std::ptrdiff_t(minor) * m_Stride + a] = m_Value;
+            }
+        }
     }
 
     // a: the major axis (y of a steep segment), b: the minor one.
@@ -118,14 +148,7 @@ private:
         }
         m_LastDir = dir;
         m_LastAxisAligned = axisAligned;
-        do {
-            if constexpr (Steep) {
-                Set(b >> 16, a);
-            } else {
-                Set(a, b >> 16);
-            }
-            b += inc;
-        } while (++a < end);
+        Draw<Steep>(a, end, b, inc);
         m_LastX = Steep ? endB : endA;
         m_LastY = Steep ? endA : endB;
     }
