@@ -513,7 +513,8 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     m_Outline.resize(qsizetype(outline.size()));
     for (std::size_t k = 0; k < outline.size(); ++k) m_Outline[qsizetype(k)] = QPoint(outline[k].x, outline[k].y);
     if (!platform::StrokeThinPolygon(m_Outline.constData(), int(m_Outline.size()), pixelRow(0),
-                                     bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb)), W, B, platform::ToQRgb(pen))) {
+                                     bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb)), W, B,
+                                     platform::ToQRgb(pen))) {
         QPainter p(&bitmap);
         p.setPen(QPen(platform::ToQColor(pen), 1));
         p.setBrush(Qt::NoBrush);
@@ -593,7 +594,7 @@ PixelRect TSurfacePlot::TimeLabelExtent(const QFontMetrics& metrics, const std::
 }
 
 PixelRect TSurfacePlot::KeptTimeLabelExtent(std::optional<QFontMetrics>& metrics, const std::string& text,
-                                             MeasuredLabel& kept) const {
+                                            MeasuredLabel& kept) const {
     if (kept.known && kept.text == text && kept.font == m_ReadoutFont && kept.fontHeight == m_ReadoutFontHeight)
         return kept.extent;
     if (!metrics) metrics.emplace(platform::ResolveFont(m_ReadoutFont));
@@ -612,11 +613,14 @@ void TSurfacePlot::InvalidateTimeLabels(int labels) {
     std::array<Place, 4> places{};
     std::size_t count = 0;
     if (labels & kNewestLabel) {
-        places[count++] = {m_ShownLabelRows.Newest, KeptTimeLabelExtent(metrics, m_ShownFirstLabel, m_MeasuredFirstLabel)};
-        places[count++] = {m_TimeLabelRows.Newest, KeptTimeLabelExtent(metrics, m_FirstTimeLabel, m_MeasuredFirstLabel)};
+        places[count++] = {m_ShownLabelRows.Newest,
+                           KeptTimeLabelExtent(metrics, m_ShownFirstLabel, m_MeasuredFirstLabel)};
+        places[count++] = {m_TimeLabelRows.Newest,
+                           KeptTimeLabelExtent(metrics, m_FirstTimeLabel, m_MeasuredFirstLabel)};
     }
     if (labels & kOldestLabel) {
-        places[count++] = {m_ShownLabelRows.Oldest, KeptTimeLabelExtent(metrics, m_ShownLastLabel, m_MeasuredLastLabel)};
+        places[count++] = {m_ShownLabelRows.Oldest,
+                           KeptTimeLabelExtent(metrics, m_ShownLastLabel, m_MeasuredLastLabel)};
         places[count++] = {m_TimeLabelRows.Oldest, KeptTimeLabelExtent(metrics, m_LastTimeLabel, m_MeasuredLastLabel)};
     }
     for (int pane = 0; pane < PaneCountShown(); ++pane) {

@@ -214,8 +214,9 @@ std::optional<QRect> Canvas::PlainPixelClip() const {
         format != QImage::Format_ARGB32_Premultiplied)
         return std::nullopt;
     // A shared image would be copied by the pixel access, away from the painter's.
-    if (!m_pImage->isDetached() || m_pImage->devicePixelRatio() != 1.0 || m_Painter.testRenderHint(QPainter::Antialiasing) ||
-        m_Painter.opacity() != 1.0 || m_Painter.worldTransform().type() != QTransform::TxNone)
+    if (!m_pImage->isDetached() || m_pImage->devicePixelRatio() != 1.0 ||
+        m_Painter.testRenderHint(QPainter::Antialiasing) || m_Painter.opacity() != 1.0 ||
+        m_Painter.worldTransform().type() != QTransform::TxNone)
         return std::nullopt;
     const QRegion clip = ClipOrDevice();
     if (clip.rectCount() != 1) return std::nullopt;

@@ -194,7 +194,8 @@ TEST_F(CanvasTest, AThinPolylineOnAnImageSetsThePixelsThePainterSets) {
                 Canvas canvas(onImage);
                 Canvas painted(static_cast<QPaintDevice&>(onDevice), true);
                 for (Canvas* c : {&canvas, &painted}) {
-                    if (clipped) c->IntersectClipRect(PixelRect{pane.left(), pane.top(), pane.right() + 1, pane.bottom() + 1});
+                    if (clipped)
+                        c->IntersectClipRect(PixelRect{pane.left(), pane.top(), pane.right() + 1, pane.bottom() + 1});
                     c->SetPen(Pen{kBlue, 1, PenStyle::Solid});
                     c->Polyline(path.data(), int(path.size()));
                 }
@@ -202,9 +203,9 @@ TEST_F(CanvasTest, AThinPolylineOnAnImageSetsThePixelsThePainterSets) {
             EXPECT_EQ(onImage, onDevice);
             const QRect clip = clipped ? pane : QRect(0, 0, w, h);
             QImage stroked = White(w, h), reference = White(w, h);
-            const bool drawn = platform::StrokeThinPolyline(path.data(), int(path.size()),
-                                                            reinterpret_cast<uint32_t*>(stroked.bits()),
-                                                            stroked.bytesPerLine() / 4, clip, qRgb(0, 0, 255));
+            const bool drawn =
+                platform::StrokeThinPolyline(path.data(), int(path.size()), reinterpret_cast<uint32_t*>(stroked.bits()),
+                                             stroked.bytesPerLine() / 4, clip, qRgb(0, 0, 255));
             if (!drawn) continue;
             ++straight;
             QPainter p(&reference);
