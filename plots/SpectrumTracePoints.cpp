@@ -1,6 +1,6 @@
 #include "plots/SpectrumTracePoints.h"
 
-#include "analysis/BinDisplayValues.h"
+#include "analysis/RangeMaxima.h"
 #include "analysis/TSpectralData.h"
 #include "plots/TOverlayData.h"
 
@@ -91,9 +91,8 @@ int BuildTracePoints(const TSpectralData& spectrum, std::span<const FrequencyCol
         auto held = [&](int m, int t) -> double { return spectrum.GetPeakHoldMax(m, t); };
         return WalkColumns(columns, pane, ShapeOf(pane), held, out, capacity);
     }
-    // One display rule for the whole walk: making it costs more than a column's bins.
-    const BinDisplayValues values(spectrum, false);
-    auto level = [&](int m, int t) -> double { return spectrum.GetMaxValue(values, m, t); };
+    const RangeMaxima maxima(spectrum);
+    auto level = [&maxima](int m, int t) -> double { return maxima(m, t); };
     return WalkColumns(columns, pane, ShapeOf(pane), level, out, capacity);
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/RangeMaxima.h"
 #include "analysis/TSpectralData.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
@@ -458,8 +459,7 @@ void TSpectrogram::RecordColumns(float elapsed, float stamp) {
 
 std::optional<std::vector<uint32_t>> TSpectrogram::LineColors(const TSpectralData& spectrum) {
     if (m_pSettings && m_Scaling.AmpScaleType == 0 && m_pSettings->PlotTop <= 0.0f) m_pSettings->PlotTop = 1.0f;
-    const std::vector<float> levels =
-        LineLevels(m_FreqMap, [&spectrum](int a, int b) { return spectrum.GetMaxValue(a, b); });
+    const std::vector<float> levels = LineLevels(m_FreqMap, RangeMaxima(spectrum));
     const std::optional<std::vector<int>> indices = LineColorIndices(levels, LevelScale());
     if (!indices) return std::nullopt;
     std::vector<uint32_t> colours(indices->size());

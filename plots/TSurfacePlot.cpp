@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 
+#include "analysis/RangeMaxima.h"
 #include "analysis/TSpectralData.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
@@ -497,9 +498,10 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     const std::optional<SurfaceLevelScale> scale =
         SurfaceLevelScale::Make(m_Scaling.AmpScaleType, o.PlotTop, o.PlotRange, B / 3);
     if (!scale) return false;
+    const RangeMaxima maxima(spectrum);
     const std::vector<SurfacePoint> outline = BuildRowOutline(
-        m_Columns, [&spectrum](int a, int b) { return double(spectrum.GetMaxValue(a, b)); }, *scale, B,
-        m_Scaling.FreqScaleType == 2, solid);
+        m_Columns, [&maxima](int a, int b) { return double(maxima(a, b)); }, *scale, B, m_Scaling.FreqScaleType == 2,
+        solid);
     if (int(outline.size()) > m_PolygonCapacity) return false;
 
     const uint32_t pen = solid                                            ? o.LineColor
