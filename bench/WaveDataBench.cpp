@@ -1,6 +1,7 @@
 // Speed of reading one channel of a stereo buffer as a block (what the analysis takes from a
 // wave for each channel's block), beside the sample-by-sample copy it replaced, at an
-// 8192-point block and for every sample width. The table after the run gives ns per sample.
+// 8192-point block and for every sample width; and of the energy sums a level integration adds
+// over such a buffer. The tables after the run give ns per sample.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -47,6 +48,18 @@ void BM_ReadChannelBlock(benchmark::State& state) {
     state.SetLabel(block ? "ReadBlock" : "sample by sample");
 }
 
+// range(0): bytes per sample. The sums of squared normalised samples over the whole buffer.
+void BM_EnergySums(benchmark::State& state) {
+    TWaveData& w = Buffer(int(state.range(0)));
+    w.m_bEnergyOn = 1;
+    for (auto _ : state) {
+        w.m_EnergyStart = w.m_EnergyPosition = 0;
+        w.AccumulateEnergy(kFrames);
+        benchmark::DoNotOptimize(w.m_EnergySum);
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames * 2);
+}
+
 void PrintTable(const bench::MedianCollector& medians) {
     std::printf("One channel of a stereo block of %d frames, median ns per sample\n%6s %18s %10s %7s\n", kFrames,
                 "bytes", "sample by sample", "ReadBlock", "ratio");
@@ -57,11 +70,18 @@ void PrintTable(const bench::MedianCollector& medians) {
         std::printf("%6d %18s %10s %7s\n", bytes, bench::Figure(plain, 3).c_str(), bench::Figure(fast, 3).c_str(),
                     bench::Figure(plain / fast).c_str());
     }
+    std::printf("\nEnergy sums over a stereo buffer of %d frames, median ns per sample\n%6s %10s\n", kFrames, "bytes",
+                "sums");
+    for (int bytes : kWidths) {
+        const double sums = medians.Seconds("BM_EnergySums/" + std::to_string(bytes)) * 1e9 / (2.0 * kFrames);
+        std::printf("%6d %10s\n", bytes, bench::Figure(sums, 3).c_str());
+    }
 }
 
 }  // namespace
 
 BENCHMARK(BM_ReadChannelBlock)->ArgsProduct({{1, 2, 3, 4}, {0, 1}});
+BENCHMARK(BM_EnergySums)->DenseRange(1, 4);
 
 int main(int argc, char** argv) {
     return bench::RunSideBySide(argc, argv, {"--benchmark_repetitions=7", "--benchmark_min_time=0.05"}, PrintTable);

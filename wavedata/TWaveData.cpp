@@ -359,24 +359,36 @@ void TWaveData::Decimate(int ratio) {
 void TWaveData::AccumulateEnergy(uint32_t upTo) {
     if (!m_bEnergyOn || upTo <= m_EnergyPosition || upTo <= m_EnergyStart) return;
     const uint32_t last = m_pData ? std::min(upTo, m_FrameCapacity) : 0;
-    for (uint32_t f = m_EnergyPosition; f < last; ++f) {
-        for (int c = 0; c < m_Format.NumChannels; ++c) {
-            const double v = Normalised(RawAt(f, c), c);
-            m_EnergySum[c] += v * v;
-        }
-    }
+    if (last > m_EnergyPosition) AddBlockEnergy(SamplePointer(m_EnergyPosition, 0), last - m_EnergyPosition);
     m_EnergyPosition = upTo;
 }
 
 void TWaveData::AddBlockEnergy(const void* block, uint32_t frames) {
     if (!m_bEnergyOn || !block) return;
     const uint8_t* p = static_cast<const uint8_t*>(block);
-    for (uint32_t f = 0; f < frames; ++f) {
-        for (int c = 0; c < m_Format.NumChannels; ++c, p += m_Format.BytesPerSample) {
-            const double v = Normalised(DecodeSample(p, m_Format), c);
-            m_EnergySum[c] += v * v;
+    const int channels = m_Format.NumChannels;
+    // Sums in locals: stores through the byte pointer could otherwise change them for all the
+    // compiler knows, so it would load and store them for every sample.
+    double sums[2] = {m_EnergySum[0], m_EnergySum[1]};
+    if (m_Format.BytesPerSample == 2) {
+        // The common 16-bit form decoded in line, as a call a sample costs more than its square:
+        // the same squares added in the same order.
+        for (uint32_t f = 0; f < frames; ++f) {
+            for (int c = 0; c < channels; ++c, p += 2) {
+                const double v = Normalised(double(int16_t(uint16_t(p[0] | (p[1] << 8)))), c);
+                sums[c] += v * v;
+            }
+        }
+    } else {
+        for (uint32_t f = 0; f < frames; ++f) {
+            for (int c = 0; c < channels; ++c, p += m_Format.BytesPerSample) {
+                const double v = Normalised(DecodeSample(p, m_Format), c);
+                sums[c] += v * v;
+            }
         }
     }
+    m_EnergySum[0] = sums[0];
+    m_EnergySum[1] = sums[1];
 }
 
 void TWaveData::GetEnergySum(int channel, double* out) const {

@@ -357,6 +357,42 @@ TEST(TWaveDataEnergy, AccumulatesSquaredNormalisedSamplesFromTheIntegrationPosit
     s.wave.GetEnergySum(0, nullptr);  // no target: nothing happens
 }
 
+// The sums are exact: each sample's normalised square added in frame order, in every form, and
+// a wave in memory and the same frames handed over as a block give the same bits.
+TEST(TWaveDataEnergy, SumsAreTheSquaresInFrameOrderInEveryFormWhereverTheFramesLie) {
+    const struct {
+        unsigned channels, bytes;
+        bool isFloat;
+        double amplitude;
+    } forms[] = {{1, 1, false, 120}, {2, 1, false, 120}, {1, 2, false, 30000}, {2, 2, false, 30000},
+                 {2, 3, false, 8e6}, {2, 4, false, 2e9}, {2, 4, true, 0.9}};
+    for (const auto& fm : forms) {
+        SCOPED_TRACE(testing::Message() << fm.channels << " channels, " << fm.bytes << " bytes, float " << fm.isFloat);
+        Filled s(1000, Format(fm.channels, fm.bytes, fm.isFloat), fm.amplitude, 11);
+        s.wave.SetChannelScales(3.0f, 0.7f);
+        s.wave.m_bEnergyOn = 1;
+        s.wave.m_EnergyStart = s.wave.m_EnergyPosition = 100;
+        s.wave.AccumulateEnergy(333);
+        s.wave.AccumulateEnergy(700);
+
+        TWaveData block(0, s.wave.m_Format);
+        block.SetChannelScales(3.0f, 0.7f);
+        block.m_bEnergyOn = 1;
+        const size_t frameBytes = size_t(fm.channels) * fm.bytes;
+        block.AddBlockEnergy(s.wave.m_pData + 100 * frameBytes, 600);
+
+        for (unsigned c = 0; c < fm.channels; ++c) {
+            double expected = 0;
+            for (uint32_t f = 100; f < 700; ++f) {
+                const double v = (s.values[c][f] - s.wave.m_Format.ZeroLevel) * s.wave.m_Norm[c];
+                expected += v * v;
+            }
+            EXPECT_EQ(s.wave.m_EnergySum[c], expected) << "channel " << c;
+            EXPECT_EQ(block.m_EnergySum[c], expected) << "channel " << c;
+        }
+    }
+}
+
 TEST(TWaveDataEnergy, AddsBlocksInTheBufferFormat) {
     TWaveData w(0, Format(2, 3));
     w.m_bEnergyOn = 1;
