@@ -242,6 +242,10 @@ void CrossAverageInto(const float* a, const float* b, size_t count, const CrossA
         previous[t] = Float(targets[t].c - 1.0f);
         reciprocal[t] = Float(1.0f / targets[t].c);
     }
+    // The targets copied in and their loop unrolled: read through the caller's array, every
+    // store could change them, and each bin group would load them again.
+    CrossAverageTarget local[Targets];
+    for (int t = 0; t < Targets; ++t) local[t] = targets[t];
     size_t k = 0;
     for (; k + 8 <= count; k += 8) {
         const __m256 a0 = _mm256_loadu_ps(a + 2 * k), a1 = _mm256_loadu_ps(a + 2 * k + 8);
@@ -255,8 +259,9 @@ void CrossAverageInto(const float* a, const float* b, size_t count, const CrossA
         const __m256 x0 = _mm256_unpacklo_ps(re, im), x1 = _mm256_unpackhi_ps(re, im);
         const __m256 magnitude =
             InBinOrder(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im))));
+#pragma GCC unroll 2
         for (int t = 0; t < Targets; ++t) {
-            const CrossAverageTarget& target = targets[t];
+            const CrossAverageTarget& target = local[t];
             _mm256_storeu_ps(target.cross + 2 * k, x0);
             _mm256_storeu_ps(target.cross + 2 * k + 8, x1);
             float* avgPairs = target.avgPairs + 2 * k;
