@@ -338,6 +338,27 @@ void RunningCrossAverage(const float* a, const float* b, size_t count, const Cro
         BaselineSpectralKernels().runningCrossAverage(a, b, count, targets, targetCount, channels);
 }
 
+// A group's four pairs (in a and b) and what the ring step adds of them: powers (or
+// magnitudes) and the real and imaginary parts, in float and widened to double.
+struct RingGroupInput {
+    __m128 a, b, re4, im4, p4;
+    __m256d power, re, im;
+};
+
+inline __attribute__((always_inline)) RingGroupInput RingGroupInputAt(const float* pairs, bool magnitudes) {
+    RingGroupInput in;
+    in.a = _mm_loadu_ps(pairs);
+    in.b = _mm_loadu_ps(pairs + 4);
+    in.re4 = _mm_shuffle_ps(in.a, in.b, _MM_SHUFFLE(2, 0, 2, 0));
+    in.im4 = _mm_shuffle_ps(in.a, in.b, _MM_SHUFFLE(3, 1, 3, 1));
+    in.p4 = _mm_add_ps(_mm_mul_ps(in.re4, in.re4), _mm_mul_ps(in.im4, in.im4));
+    if (magnitudes) in.p4 = _mm_sqrt_ps(in.p4);
+    in.power = _mm256_cvtps_pd(in.p4);
+    in.re = _mm256_cvtps_pd(in.re4);
+    in.im = _mm256_cvtps_pd(in.im4);
+    return in;
+}
+
 // The ring step for groups of four bins; with WithPairs false the powers alone (slotPairs and
 // avgPairs are null, the sums of the real and imaginary parts stay as they are); with Keep false
 // the block is stored in no slot.
@@ -347,16 +368,18 @@ void RingAverageGroups(const float* pairs, float* slotPairs, float* slotPower, d
     const __m256d vr = _mm256_set1_pd(reciprocal);
     const __m256d negate = _mm256_set1_pd(-0.0);
     size_t k = 0;
+    RingGroupInput next{};
+    if (count >= kSumGroup) next = RingGroupInputAt(pairs, magnitudes);
     for (; k + kSumGroup <= count; k += kSumGroup) {
+        // The next group's values are formed a step ahead, so that they do not wait in line
+        // behind this group's long chain of dependent additions.
+        const RingGroupInput in = next;
+        if (k + 2 * kSumGroup <= count) next = RingGroupInputAt(pairs + 2 * (k + kSumGroup), magnitudes);
         double* group = sums + RingSumGroup(k);
-        const __m128 a = _mm_loadu_ps(pairs + 2 * k), b = _mm_loadu_ps(pairs + 2 * k + 4);
-        const __m128 re4 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 im4 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-        __m128 p4 = _mm_add_ps(_mm_mul_ps(re4, re4), _mm_mul_ps(im4, im4));
-        if (magnitudes) p4 = _mm_sqrt_ps(p4);
+        const __m128 a = in.a, b = in.b, p4 = in.p4;
         __m256d sp = _mm256_loadu_pd(group + kSumPower * kSumGroup),
                 fp = _mm256_loadu_pd(group + kFixPower * kSumGroup);
-        AddExactly(sp, fp, _mm256_cvtps_pd(p4));
+        AddExactly(sp, fp, in.power);
         if (!freshSlot) AddExactly(sp, fp, _mm256_xor_pd(_mm256_cvtps_pd(_mm_loadu_ps(slotPower + k)), negate));
         _mm256_storeu_pd(group + kSumPower * kSumGroup, sp);
         _mm256_storeu_pd(group + kFixPower * kSumGroup, fp);
@@ -367,8 +390,8 @@ void RingAverageGroups(const float* pairs, float* slotPairs, float* slotPower, d
         if constexpr (WithPairs) {
             __m256d sr = _mm256_loadu_pd(group + kSumRe * kSumGroup), si = _mm256_loadu_pd(group + kSumIm * kSumGroup);
             __m256d fr = _mm256_loadu_pd(group + kFixRe * kSumGroup), fi = _mm256_loadu_pd(group + kFixIm * kSumGroup);
-            AddExactly(sr, fr, _mm256_cvtps_pd(re4));
-            AddExactly(si, fi, _mm256_cvtps_pd(im4));
+            AddExactly(sr, fr, in.re);
+            AddExactly(si, fi, in.im);
             if (!freshSlot) {
                 __m256d oldRe, oldIm;
                 SplitPairs(slotPairs + 2 * k, oldRe, oldIm);

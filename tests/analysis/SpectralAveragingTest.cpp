@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <numeric>
@@ -263,6 +264,7 @@ TEST(SpectralAveraging, ARunThatNoBlockLeavesKeepsNoBlocksAndGivesTheBitsOfTheKe
     } cases[] = {
         {kRing - 1, Feed::Block, true},
         {kRing, Feed::Block, true},  // the ring full: its last slot filled, none taken out
+        {kRing - 1, Feed::Cross, true},
         {kRing, Feed::Cross, true},
         {kRing, Feed::PowersAlone, true},
         {kRing + 1, Feed::Block, false},  // the first block leaves with the last one
@@ -279,6 +281,8 @@ TEST(SpectralAveraging, ARunThatNoBlockLeavesKeepsNoBlocksAndGivesTheBitsOfTheKe
         for (int b = 1; b <= c.blocks; ++b) {
             AverageRandomBlock({&kept, &expecting}, c.feed, random);
             ExpectSameAverages(expecting, kept, c.feed != Feed::PowersAlone, where + " block " + std::to_string(b));
+            // The block itself, a cross spectrum formed on the way, stays for what reads it next.
+            ASSERT_EQ(std::memcmp(expecting.m_pWork, kept.m_pWork, sizeof(float) * 2 * kept.m_NumBins), 0) << where;
         }
         EXPECT_TRUE(RingTouched(kept, kRing)) << where;
         EXPECT_EQ(RingTouched(expecting, kRing), !c.keepsNone) << where;

@@ -438,6 +438,56 @@ TEST(SpectralKernels, ABlockKeptInNoSlotGivesTheSumsAndAveragesOfABlockKeptInAFr
     }
 }
 
+TEST(SpectralKernels, RingStepsOfAnyLengthGiveTheBaselinesBitsBlockAfterBlock) {
+    // Lengths that end before the first group, on a group's end and anywhere inside one; every
+    // form of the step, three blocks in a row so that what one leaves in the sums and slots is
+    // what the next starts from.
+    const SpectralKernelSet& baseline = BaselineSpectralKernels();
+    const std::vector<float> startPairs = Values(2 * kBins, 33, false);
+    const struct Form {
+        bool withPairs, keep, fresh, magnitudes;
+    } forms[] = {
+        {true, true, true, false},   {true, true, false, true},   {true, false, true, true},
+        {false, true, true, false},  {false, true, false, false}, {false, false, true, false},
+        {false, false, true, true},  {true, true, false, false},
+    };
+    for (const SpectralKernelSet* set : AvailableSpectralKernels()) {
+        for (size_t count : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(5), size_t(7), size_t(8), size_t(9),
+                             size_t(12), size_t(13), kBins}) {
+            for (const Form& f : forms) {
+                SCOPED_TRACE(std::string(set->name) + " count " + std::to_string(count) +
+                             (f.withPairs ? " pairs" : " powers") + (f.keep ? " kept" : "") +
+                             (f.fresh ? " fresh" : "") + (f.magnitudes ? " magnitudes" : ""));
+                std::vector<double> sums(spectralkernels::RingSumDoubles(count));
+                for (size_t i = 0; i < sums.size(); ++i) sums[i] = double(startPairs[i % startPairs.size()]) * 3.0;
+                std::vector<float> slot(startPairs.begin(), startPairs.begin() + 2 * count),
+                    slotPower(startPairs.begin(), startPairs.begin() + count);
+                std::vector<float> avg(2 * count), power(count);
+                auto expectedSums = sums;
+                auto expectedSlot = slot, expectedSlotPower = slotPower, expectedAvg = avg, expectedPower = power;
+                for (unsigned block = 0; block < 3; ++block) {
+                    SCOPED_TRACE("block " + std::to_string(block));
+                    const std::vector<float> pairs = Values(2 * count, 34 + block, false);
+                    const double reciprocal = 1.0 / double(block + 3);
+                    auto step = [&](const SpectralKernelSet& s, std::vector<float>& sl, std::vector<float>& slp,
+                                    std::vector<double>& su, std::vector<float>& av, std::vector<float>& pw) {
+                        s.ringAverage(pairs.data(), f.keep && f.withPairs ? sl.data() : nullptr,
+                                      f.keep ? slp.data() : nullptr, su.data(), f.withPairs ? av.data() : nullptr,
+                                      pw.data(), count, reciprocal, f.fresh || !f.keep, f.magnitudes);
+                    };
+                    step(*set, slot, slotPower, sums, avg, power);
+                    step(baseline, expectedSlot, expectedSlotPower, expectedSums, expectedAvg, expectedPower);
+                    ExpectSameValues(Wide(power), Wide(expectedPower));
+                    ExpectSameValues(Wide(avg), Wide(expectedAvg));
+                    ExpectSameValues(Wide(slot), Wide(expectedSlot));
+                    ExpectSameValues(Wide(slotPower), Wide(expectedSlotPower));
+                    ExpectSameValues(sums, expectedSums);
+                }
+            }
+        }
+    }
+}
+
 // The peak hold as a branching loop, the obvious form: a bin holds the larger of its live and
 // averaged display values (dB plus the unit's offset); a held value at or below it is renewed,
 // a larger one falls by the decay once expired, but not below it.
