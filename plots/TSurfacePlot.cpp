@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "analysis/TSpectralData.h"
 #include "app/CToolBtn.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RgbColour.h"
+#include "platform/ui/ThinLines.h"
 #include "plots/FrameActions.h"
 #include "plots/LimitScrollStep.h"
 #include "plots/PhaseScales.h"
@@ -504,12 +506,15 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
                          : background == platform::MakeRgb(255, 255, 255) ? 0
                                                                           : platform::MakeRgb(255, 255, 255);
     // The profile hides what lies behind it: filled here in the picture's own pixels (a general
-    // polygon fill of so long an outline costs far more), then outlined in the pen colour.
+    // polygon fill of so long an outline costs far more), then outlined in the pen colour, also in
+    // its pixels (the painter's outline where the points lie beyond what it draws as they are).
     FillBelowOutline(outline, pixelRow(0), W, B, bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb)), backRgb,
                      m_FillTops);
     m_Outline.resize(qsizetype(outline.size()));
     for (std::size_t k = 0; k < outline.size(); ++k) m_Outline[qsizetype(k)] = QPoint(outline[k].x, outline[k].y);
-    {
+    if (!platform::StrokeThinPolygon(m_Outline.constData(), int(m_Outline.size()), pixelRow(0),
+                                     bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb)), W, B,
+                                     platform::ToQRgb(pen))) {
         QPainter p(&bitmap);
         p.setPen(QPen(platform::ToQColor(pen), 1));
         p.setBrush(Qt::NoBrush);
@@ -588,9 +593,18 @@ PixelRect TSurfacePlot::TimeLabelExtent(const QFontMetrics& metrics, const std::
                      std::max({top + metrics.height(), ink.bottom() + 1, 1}) + 1};
 }
 
+PixelRect TSurfacePlot::KeptTimeLabelExtent(std::optional<QFontMetrics>& metrics, const std::string& text,
+                                            MeasuredLabel& kept) const {
+    if (kept.known && kept.text == text && kept.font == m_ReadoutFont && kept.fontHeight == m_ReadoutFontHeight)
+        return kept.extent;
+    if (!metrics) metrics.emplace(platform::ResolveFont(m_ReadoutFont));
+    kept = MeasuredLabel{text, m_ReadoutFont, m_ReadoutFontHeight, TimeLabelExtent(*metrics, text), true};
+    return kept.extent;
+}
+
 void TSurfacePlot::InvalidateTimeLabels(int labels) {
     if (labels == 0) return;
-    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    std::optional<QFontMetrics> metrics;
     // Where each changed label stood with its old text, and where it stands with its new one.
     struct Place {
         int row;
@@ -599,12 +613,15 @@ void TSurfacePlot::InvalidateTimeLabels(int labels) {
     std::array<Place, 4> places{};
     std::size_t count = 0;
     if (labels & kNewestLabel) {
-        places[count++] = {m_ShownLabelRows.Newest, TimeLabelExtent(metrics, m_ShownFirstLabel)};
-        places[count++] = {m_TimeLabelRows.Newest, TimeLabelExtent(metrics, m_FirstTimeLabel)};
+        places[count++] = {m_ShownLabelRows.Newest,
+                           KeptTimeLabelExtent(metrics, m_ShownFirstLabel, m_MeasuredFirstLabel)};
+        places[count++] = {m_TimeLabelRows.Newest,
+                           KeptTimeLabelExtent(metrics, m_FirstTimeLabel, m_MeasuredFirstLabel)};
     }
     if (labels & kOldestLabel) {
-        places[count++] = {m_ShownLabelRows.Oldest, TimeLabelExtent(metrics, m_ShownLastLabel)};
-        places[count++] = {m_TimeLabelRows.Oldest, TimeLabelExtent(metrics, m_LastTimeLabel)};
+        places[count++] = {m_ShownLabelRows.Oldest,
+                           KeptTimeLabelExtent(metrics, m_ShownLastLabel, m_MeasuredLastLabel)};
+        places[count++] = {m_TimeLabelRows.Oldest, KeptTimeLabelExtent(metrics, m_LastTimeLabel, m_MeasuredLastLabel)};
     }
     for (int pane = 0; pane < PaneCountShown(); ++pane) {
         const PixelRect r = PaneRect(pane);

@@ -171,6 +171,19 @@ public:
     // What a time label `text` covers, its tick included, from the pane's left edge and the
     // label's line.
     platform::PixelRect TimeLabelExtent(const QFontMetrics& metrics, const std::string& text) const;
+    // A label text's extent as last measured in the readout font: the live labels change with
+    // every row, and the place a text stood is the one measured when it was new.
+    struct MeasuredLabel {
+        std::string text;
+        platform::FontSpec font;
+        int fontHeight = 0;
+        platform::PixelRect extent;
+        bool known = false;
+    };
+    // The extent of `text`, from `kept` when it holds that text in the current font; measured
+    // (and kept) otherwise.
+    platform::PixelRect KeptTimeLabelExtent(std::optional<QFontMetrics>& metrics, const std::string& text,
+                                            MeasuredLabel& kept) const;
     static constexpr int kNewestLabel = 1;
     static constexpr int kOldestLabel = 2;
     // The colours of the current colour mode as this display shows them.
@@ -248,6 +261,7 @@ private:
     SurfaceRowHistory::Span m_TimeLabelRows;   // the rows the labels stand at
     SurfaceRowHistory::Span m_ShownLabelRows;  // those of the last invalidation of the labels
     std::string m_ShownFirstLabel, m_ShownLastLabel;  // and its texts
+    MeasuredLabel m_MeasuredFirstLabel, m_MeasuredLastLabel;
     int m_ColorCount = 0;
     std::vector<uint32_t> m_Colors;  // lowest level first
     std::string m_LastTimeLabel = "00:00:00.00";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/QtText.h"
+#include "platform/ui/ThinLines.h"
 
 namespace platform {
 
@@ -205,6 +206,23 @@ void Canvas::LineTo(int x, int y) {
     });
 }
 
+std::optional<QRect> Canvas::PlainPixelClip() const {
+    if (!m_pImage || m_State.pen.style != PenStyle::Solid || m_State.pen.width > 1 || m_State.mode != DrawMode::Copy)
+        return std::nullopt;
+    const QImage::Format format = m_pImage->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return std::nullopt;
+    // A shared image would be copied by the pixel access, away from the painter's.
+    if (!m_pImage->isDetached() || m_pImage->devicePixelRatio() != 1.0 ||
+        m_Painter.testRenderHint(QPainter::Antialiasing) || m_Painter.opacity() != 1.0 ||
+        m_Painter.worldTransform().type() != QTransform::TxNone)
+        return std::nullopt;
+    const QRegion clip = ClipOrDevice();
+    if (clip.rectCount() != 1) return std::nullopt;
+    return *clip.begin();
+}
+
 void Canvas::Polyline(const QPoint* points, int count) {
     if (points == nullptr || count < 2) return;
     StrokeLines([&](bool leaveOutEnd) {
@@ -222,6 +240,11 @@ void Canvas::Polyline(const QPoint* points, int count) {
         cut.back() = PixelBefore(cut[cut.size() - 2], cut.back());
         if (cut.size() == 2 && cut[0] == cut[1]) {
             m_Painter.drawPoint(cut[0]);
+        } else if (const std::optional<QRect> clip = PlainPixelClip()) {
+            if (!StrokeThinPolyline(cut.data(), int(cut.size()), reinterpret_cast<uint32_t*>(m_pImage->bits()),
+                                    m_pImage->bytesPerLine() / std::ptrdiff_t(sizeof(uint32_t)), *clip,
+                                    ToQRgb(m_State.pen.colour)))
+                m_Painter.drawPolyline(cut.data(), int(cut.size()));
         } else {
             m_Painter.drawPolyline(cut.data(), int(cut.size()));
         }

@@ -199,6 +199,9 @@ private:
     // back colour first); leaveOutEnd is set for one-pixel pens on pixel devices.
     template <typename Stroke>
     void StrokeLines(Stroke stroke);
+    // The clip, when a thin solid pen in copy mode on this canvas sets plain pixels of an
+    // untransformed 32-bit image and the clip is one rectangle; none otherwise.
+    std::optional<QRect> PlainPixelClip() const;
     // The painter's pen for the current pen; `gaps` gives the back colour's solid pen that
     // fills the gaps of a styled pen in opaque mode.
     QPen PenFor(bool gaps) const;

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <cstdlib>
 #include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DisplayTests.h"
+#include "platform/ui/ThinLines.h"
 #include "support/QtTestApp.h"
 
 namespace platform {
@@ -131,6 +134,152 @@ TEST_F(CanvasTest, APolylineDrawsTheSameWhateverWasDrawnBeforeIt) {
     }
     EXPECT_GT(Inked(alone[0]), 40);
     EXPECT_EQ(Inked(alone[4]), 0);  // a single point repeated: nothing
+}
+
+// A thin polyline on an image is set straight into its pixels: the same pixels as the painter
+// sets, on an image canvas against the same image drawn as a plain paint device, and for the
+// pixel stroke alone against the painter's own polyline. The shapes: traces of a column each and
+// of a high and a low point a column (repeated points where both are equal), turns back on
+// either axis, 45-degree and shallow runs, long steep ones, points on the clip's edges, and any
+// lines; a closed path and one leaving the clip go to the painter.
+TEST_F(CanvasTest, AThinPolylineOnAnImageSetsThePixelsThePainterSets) {
+    const int w = 64, h = 72;
+    const QRect pane(3, 5, 54, 60);
+    std::vector<std::vector<QPoint>> paths = {
+        {{5, 17}, {5, 42}, {6, 40}},
+        {{1, 3}, {1, 3}, {1, 3}, {1, 4}, {1, 2}},
+        {{4, 4}, {4, 40}, {5, 4}, {5, 40}, {6, 4}},
+        {{10, 10}, {20, 20}, {30, 10}, {40, 20}},
+        {{4, 30}, {50, 33}, {8, 36}, {52, 20}},
+        {{3, 5}, {56, 5}, {56, 64}, {3, 64}, {3, 6}},
+        {{7, 60}, {7, 60}, {8, 61}, {8, 61}, {9, 6}, {9, 7}, {10, 7}, {10, 7}},
+        {{12, 12}, {12, 50}, {12, 12}, {12, 50}},
+        {{20, 20}, {24, 30}, {20, 20}},
+        {{30, 30}, {31, 30}, {31, 31}, {30, 31}},
+        {{10, 10}, {40, 50}, {10, 10}},
+        {{2, 30}, {20, 30}},
+        {{8, 30}, {20, 70}},
+    };
+    std::mt19937 random(20261221);
+    auto roll = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    for (int family = 0; family < 3; ++family) {
+        for (int k = 0; k < 60; ++k) {
+            std::vector<QPoint> path;
+            const int n = roll(2, 40);
+            int x = roll(pane.left(), pane.left() + 6);
+            for (int i = 0; i < n && x <= pane.right(); ++i) {
+                if (family == 0) {  // a point a column, now and then a column left out
+                    path.emplace_back(x, roll(pane.top(), pane.bottom()));
+                    x += roll(0, 3) == 0 ? 2 : 1;
+                } else if (family == 1) {  // high and low of each column, often equal or near
+                    const int high = roll(pane.top(), pane.bottom());
+                    const int low = roll(0, 2) == 0 ? high + roll(0, 1) : roll(high, pane.bottom());
+                    path.emplace_back(x, high);
+                    path.emplace_back(x, std::min(low, pane.bottom()));
+                    ++x;
+                } else {
+                    path.emplace_back(roll(pane.left(), pane.right()), roll(pane.top(), pane.bottom()));
+                }
+            }
+            paths.push_back(path);
+        }
+    }
+    int straight = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::vector<QPoint>& path = paths[i];
+        for (bool clipped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "path " << i << (clipped ? ", clipped to the pane" : ""));
+            QImage onImage = White(w, h), onDevice = White(w, h);
+            {
+                Canvas canvas(onImage);
+                Canvas painted(static_cast<QPaintDevice&>(onDevice), true);
+                for (Canvas* c : {&canvas, &painted}) {
+                    if (clipped)
+                        c->IntersectClipRect(PixelRect{pane.left(), pane.top(), pane.right() + 1, pane.bottom() + 1});
+                    c->SetPen(Pen{kBlue, 1, PenStyle::Solid});
+                    c->Polyline(path.data(), int(path.size()));
+                }
+            }
+            EXPECT_EQ(onImage, onDevice);
+            const QRect clip = clipped ? pane : QRect(0, 0, w, h);
+            QImage stroked = White(w, h), reference = White(w, h);
+            const bool drawn =
+                platform::StrokeThinPolyline(path.data(), int(path.size()), reinterpret_cast<uint32_t*>(stroked.bits()),
+                                             stroked.bytesPerLine() / 4, clip, qRgb(0, 0, 255));
+            if (!drawn) continue;
+            ++straight;
+            QPainter p(&reference);
+            QPen pen(QColor(0, 0, 255));
+            pen.setWidth(0);
+            p.setPen(pen);
+            p.setClipRect(clip);
+            p.drawPolyline(path.data(), int(path.size()));
+            p.end();
+            EXPECT_EQ(stroked, reference);
+        }
+    }
+    // Every open path inside the clip was stroked straight: all but the closed and leaving ones.
+    EXPECT_GE(straight, 2 * int(paths.size()) - 12);
+}
+
+// A polygon's thin outline set straight into an image's pixels is the painter's outline of it:
+// the 3-D view's row outlines (from a point below the picture along a profile of one column a
+// step, or with vertical steps, and back below it), outlines that repeat their first point or
+// not, and any polygons with points up to the painter's margin round the image. Beyond the
+// margin the painter's own outline is left to it.
+TEST_F(CanvasTest, AThinPolygonOutlineInAnImageSetsThePixelsThePainterSets) {
+    const int w = 48, h = 40;
+    std::vector<std::vector<QPoint>> shapes = {
+        {{0, h + 1}, {0, 30}, {1, 12}, {2, 12}, {3, 39}, {4, 0}, {5, 0}, {5, h + 1}, {0, h + 1}},
+        {{0, h + 1}, {0, 20}, {0, 5}, {6, 5}, {6, 30}, {20, 30}, {20, 2}, {47, 2}, {47, h + 1}, {0, h + 1}},
+        {{0, h + 1}, {3, 20}, {11, 25}, {30, 1}, {w, 39}, {w, h + 1}},
+        {{-1, -1}, {w + 1, -1}, {w + 1, h + 1}, {-1, h + 1}},
+        {{5, 5}, {30, 9}, {20, 33}},
+        {{10, 10}, {10, 10}, {12, 30}},
+        {{4, 4}, {40, 4}},
+    };
+    std::mt19937 random(20261222);
+    auto roll = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    for (int family = 0; family < 3; ++family) {
+        for (int k = 0; k < 80; ++k) {
+            std::vector<QPoint> shape;
+            const int n = roll(2, 30);
+            if (family == 0) {  // a row outline: profile points a column apart, now and then a step
+                shape.emplace_back(0, h + 1);
+                int x = 0;
+                for (int i = 0; i < n && x <= w; ++i) {
+                    shape.emplace_back(x, roll(0, h - 1));
+                    x += roll(0, 3) == 0 ? 0 : roll(1, 2);
+                }
+                shape.emplace_back(shape.back().x(), h + 1);
+                if (roll(0, 1) == 0) shape.emplace_back(0, h + 1);
+            } else {
+                const int margin = family == 1 ? 0 : 1;
+                for (int i = 0; i < n; ++i)
+                    shape.emplace_back(roll(-margin, w - 1 + 2 * margin), roll(-margin, h - 1 + 2 * margin));
+            }
+            shapes.push_back(shape);
+        }
+    }
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "shape " << i);
+        const std::vector<QPoint>& shape = shapes[i];
+        QImage stroked = White(w, h), reference = White(w, h);
+        ASSERT_TRUE(platform::StrokeThinPolygon(shape.data(), int(shape.size()),
+                                                reinterpret_cast<uint32_t*>(stroked.bits()), stroked.bytesPerLine() / 4,
+                                                w, h, qRgb(200, 10, 30)));
+        QPainter p(&reference);
+        p.setPen(QPen(QColor(200, 10, 30), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(shape.data(), int(shape.size()), Qt::WindingFill);
+        p.end();
+        EXPECT_EQ(stroked, reference);
+    }
+    const QPoint beyond[] = {{0, 0}, {w + 2, 5}, {3, 9}};
+    QImage untouched = White(w, h);
+    EXPECT_FALSE(platform::StrokeThinPolygon(beyond, 3, reinterpret_cast<uint32_t*>(untouched.bits()),
+                                             untouched.bytesPerLine() / 4, w, h, 0));
+    EXPECT_EQ(Inked(untouched), 0);
 }
 
 TEST_F(CanvasTest, InvertModeTouchesEachPixelOfAClosedFigureOnceAndASecondDrawingRestoresIt) {
