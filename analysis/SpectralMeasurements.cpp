@@ -200,16 +200,18 @@ void TSpectralData::FindMinimum(unsigned a, unsigned b, float* freq, float* leve
     if (level) *level = best;
 }
 
-float TSpectralData::GetMaxValue(int a, int b) const {
-    if (b == a + 1 || a < 0) return GetValue(unsigned(b), false);
-    const int count = int(IsOctaveMode() ? m_NumBands : m_NumBins);
-    float best = -999999.0f;
+float TSpectralData::GetMaxValue(int a, int b) const { return GetMaxValue(BinDisplayValues(*this, false), a, b); }
+
+float TSpectralData::GetMaxValue(const BinDisplayValues& values, int a, int b) const {
     if (IsOctaveMode()) {
-        for (int k = a; k <= b && k < count; ++k) best = std::max(best, GetValue(unsigned(k), false));
+        if (b == a + 1 || a < 0) return GetValue(unsigned(b), false);
+        float best = -999999.0f;
+        for (int k = a; k <= b && k < int(m_NumBands); ++k) best = std::max(best, GetValue(unsigned(k), false));
         return best;
     }
-    const BinDisplayValues values(*this, false);
-    for (int k = a; k <= b && k < count; ++k) best = std::max(best, values.At(unsigned(k)));
+    if (b == a + 1 || a < 0) return values.At(unsigned(b));
+    float best = -999999.0f;
+    for (int k = a; k <= b && k < int(m_NumBins); ++k) best = std::max(best, values.At(unsigned(k)));
     return best;
 }
 
@@ -252,7 +254,12 @@ float TSpectralData::GetPeakHoldMax(int a, int b) const {
     if (b < a) return -999999.0f;
     const int count = int(IsOctaveMode() ? m_NumBands : m_NumBins);
     float best = -999999.0f;
-    for (int k = a; k <= b && k < count; ++k) best = std::max(best, GetPeakHoldValue(unsigned(k)));
+    // GetPeakHoldValue's reading with its checks made once: every k here is in range.
+    if (m_bCoherenceResult) {
+        for (int k = a; k <= b && k < count; ++k) best = std::max(best, DbToAmplitudeRatio(m_pPeakHold[k].Value));
+    } else {
+        for (int k = a; k <= b && k < count; ++k) best = std::max(best, m_pPeakHold[k].Value);
+    }
     return best;
 }
 

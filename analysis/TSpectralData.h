@@ -24,6 +24,7 @@
 #include "analysis/ScalingSettings.h"
 #include "wavedata/CalibrationSettings.h"
 
+class BinDisplayValues;
 class TSmoothing;
 struct PowerAverageTarget;
 
@@ -241,6 +242,8 @@ public:
     float GetNthPeakFrequency(float fLow, float fHigh, unsigned n, bool peakHold) const;
     void FindMinimum(unsigned a, unsigned b, float* freq, float* level) const;
     float GetMaxValue(int a, int b) const;
+    // The same with the display rule made once by the caller, for one walk over many ranges.
+    float GetMaxValue(const BinDisplayValues& values, int a, int b) const;
     void ComputeInterpolatedFrequencies() const;
     float GetInterpolatedPeakFrequency(unsigned a, unsigned b) const;
 

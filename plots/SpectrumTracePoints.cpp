@@ -1,5 +1,6 @@
 #include "plots/SpectrumTracePoints.h"
 
+#include "analysis/BinDisplayValues.h"
 #include "analysis/TSpectralData.h"
 #include "plots/TOverlayData.h"
 
@@ -86,9 +87,13 @@ int WalkColumns(std::span<const FrequencyColumn> columns, const TracePane& pane,
 
 int BuildTracePoints(const TSpectralData& spectrum, std::span<const FrequencyColumn> columns, const TracePane& pane,
                      bool peakHold, QPoint* out, int capacity) {
-    auto level = [&](int m, int t) -> double {
-        return peakHold ? spectrum.GetPeakHoldMax(m, t) : spectrum.GetMaxValue(m, t);
-    };
+    if (peakHold) {
+        auto held = [&](int m, int t) -> double { return spectrum.GetPeakHoldMax(m, t); };
+        return WalkColumns(columns, pane, ShapeOf(pane), held, out, capacity);
+    }
+    // One display rule for the whole walk: making it costs more than a column's bins.
+    const BinDisplayValues values(spectrum, false);
+    auto level = [&](int m, int t) -> double { return spectrum.GetMaxValue(values, m, t); };
     return WalkColumns(columns, pane, ShapeOf(pane), level, out, capacity);
 }
 

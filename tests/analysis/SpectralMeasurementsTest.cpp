@@ -298,6 +298,29 @@ TEST(SpectralPeakHoldReadings, RangesAndMissingHold) {
     EXPECT_FLOAT_EQ(broken.GetPeakHoldTotalPower(1, 5, 0), -99999.9f);
 }
 
+// A range's held maximum is the largest of its bins' held readings, in the result's own unit:
+// amplitude ratios for a coherence result, dB otherwise; a range past the last bin ends there.
+TEST(SpectralPeakHoldReadings, ARangesMaximumIsTheLargestOfItsBinsReadings) {
+    TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
+    for (unsigned k = 0; k < s.m_NumBins; ++k) s.m_pPeakHold[k].Value = -40.0f - float(k % 13);
+    s.m_pPeakHold[9].Value = -6.0f;
+    s.m_pPeakHold[4094].Value = -12.0f;
+    const struct {
+        int a, b;
+    } ranges[] = {{5, 20}, {10, 30}, {0, 4095}, {4090, 5000}, {4095, 4095}};
+    for (bool coherence : {false, true}) {
+        s.m_bCoherenceResult = coherence;
+        for (const auto& r : ranges) {
+            SCOPED_TRACE(std::string(coherence ? "coherence " : "") + std::to_string(r.a) + "…" + std::to_string(r.b));
+            float expected = -999999.0f;
+            for (int k = r.a; k <= std::min(r.b, 4095); ++k) expected = std::max(expected, s.GetPeakHoldValue(k));
+            EXPECT_EQ(s.GetPeakHoldMax(r.a, r.b), expected);
+        }
+    }
+    s.m_bCoherenceResult = true;
+    EXPECT_FLOAT_EQ(s.GetPeakHoldMax(5, 20), DbToAmplitudeRatio(-6.0f));
+}
+
 TEST(SpectralPeakHoldReadings, HeldTotalPowerWithTheTotalsOwnOrAnotherWeighting) {
     TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
     const float correction = 10 * std::log10(s.GetWindowPowerCorrection());

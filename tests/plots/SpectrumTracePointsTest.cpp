@@ -3,6 +3,7 @@
 // bins share a column, and the range lookups of overlay curves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "plots/SpectrumTracePoints.h"
@@ -89,6 +90,39 @@ TEST_F(TracePointsTest, EachGraphTypeGivesItsPoints) {
         pane.octaveAxis = c.octave;
         const int n = BuildTracePoints(*view.spectrum, columns, pane, false, buffer, 64);
         EXPECT_EQ(Points(buffer, n), c.points);
+    }
+}
+
+// The trace shows the averaged values in the display unit, whichever array holds them, never
+// the newest block's, which here stand at the pane top.
+TEST_F(TracePointsTest, TheTraceShowsTheAveragedDisplayValuesOfEveryForm) {
+    TSpectralData& s = *view.spectrum;
+    // Half a dB up, so that no rounding of the logarithm moves a pixel.
+    for (unsigned k = 0; k < s.m_NumBins; ++k) {
+        s.m_pAvgDb[k] += 0.5f;
+        s.m_pAvgPower[k] = std::pow(10.0f, s.m_pAvgDb[k] / 10.0f);
+        s.m_pLivePower[k] = 1.0f;
+        s.m_pLiveDb[k] = 0.0f;
+    }
+    const struct {
+        const char* name;
+        bool fromPowers;
+        bool calibrated;
+    } cases[] = {
+        {"kept dB", false, false},
+        {"dB from the powers", true, false},
+        {"calibrated dB, 120 dB above full scale", false, true},
+    };
+    const std::vector<QPoint> expected = {{10, 70}, {10, 70}, {12, 70}, {12, 40}, {15, 40}, {15, 40}, {17, 40}};
+    pane.plotType = kSteppedBarGraph;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.m_bPsd = c.fromPowers;
+        s.m_Cal.IsEnabled = c.calibrated ? 1 : 0;
+        s.m_Cal.RefUnits = 10;
+        pane.axis.Top = c.calibrated ? 120.0 : 0.0;
+        const int n = BuildTracePoints(s, columns, pane, false, buffer, 64);
+        EXPECT_EQ(Points(buffer, n), expected);
     }
 }
 
