@@ -13,6 +13,12 @@ namespace {
 
 constexpr uint64_t kForever = std::numeric_limits<uint64_t>::max();
 
+// The running rule on the powers alone of a block of `bins` pairs, the last bin not averaged.
+void AveragePowersAlone(const PowerAverageTarget& target, const float* pairs, unsigned bins) {
+    SpectralKernels().runningAverage(nullptr, target.avgPower, pairs, bins > 0 ? bins - 1 : 0, target.c, false,
+                                     target.magnitudes);
+}
+
 // Where the running rule of `s` puts a cross spectrum averaged with c blocks.
 CrossAverageTarget RunningCrossTarget(TSpectralData& s, float c) {
     return CrossAverageTarget{s.m_pWork, s.m_pAvgComplex, s.m_pAvgPower, c, s.m_AverageType == 2};
@@ -94,7 +100,7 @@ void TSpectralData::AverageStep(const float* crossA, const float* crossB, float 
     } else if (crossA) {
         // The cross spectrum formed and averaged in one pass; the last bin is only formed.
         const CrossAverageTarget target = RunningCrossTarget(*this, c);
-        kernels.runningCrossAverage(crossA, crossB, averaged, &target, 1);
+        kernels.runningCrossAverage(crossA, crossB, averaged, &target, 1, nullptr);
         kernels.crossSpectrum(crossA + 2 * size_t(averaged), crossB + 2 * size_t(averaged),
                               m_pWork + 2 * size_t(averaged), m_NumBins - averaged);
     } else {
@@ -119,7 +125,60 @@ void TSpectralData::AverageBlock(const float* crossA, const float* crossB, bool 
 
 void TSpectralData::AverageCrossSpectrumWith(TSpectralData& other, const float* a, const float* b, bool bandsPerBin,
                                              bool otherBandsPerBin, AveragedDb db) {
+    AverageCrossSpectrumAndChannels(other, a, b, bandsPerBin, otherBandsPerBin, db, nullptr);
+}
+
+bool TSpectralData::StepReferenceUpToPowers(unsigned bins, PowerAverageTarget& waiting) {
+    if (!CanAverage()) return false;
+    KeepDbLeftToReader(Derived::None);
+    const float c = StepBlockCount();
+    const bool vectorRule = m_AverageType == 2;
+    if (UsesRing() || vectorRule || m_NumBins != bins) {
+        AverageStep(nullptr, nullptr, c, vectorRule);
+        return false;
+    }
+    waiting = PowerAverageTarget{m_pAvgPower, c, m_bComplexResult};
+    return true;
+}
+
+void TSpectralData::AverageChannelsAndCrossSpectrumWith(TSpectralData& other, TSpectralData& channelA,
+                                                        TSpectralData& channelB, bool bandsPerBin,
+                                                        bool otherBandsPerBin, AveragedDb db) {
+    const float* a = channelA.m_pWork;
+    const float* b = channelB.m_pWork;
+    const bool apart =
+        &channelA != &channelB && &channelA != this && &channelA != &other && &channelB != this && &channelB != &other;
+    if (!apart) {
+        channelB.AverageReference();
+        channelA.AverageReference();
+        AverageCrossSpectrumWith(other, a, b, bandsPerBin, otherBandsPerBin, db);
+        return;
+    }
+    PowerAverageTarget channels[2];
+    const bool waitingB = channelB.StepReferenceUpToPowers(m_NumBins, channels[1]);
+    const bool waitingA = channelA.StepReferenceUpToPowers(m_NumBins, channels[0]);
+    if (waitingA && waitingB) {
+        AverageCrossSpectrumAndChannels(other, a, b, bandsPerBin, otherBandsPerBin, db, channels);
+        return;
+    }
+    if (waitingB) AveragePowersAlone(channels[1], b, m_NumBins);
+    if (waitingA) AveragePowersAlone(channels[0], a, m_NumBins);
+    AverageCrossSpectrumWith(other, a, b, bandsPerBin, otherBandsPerBin, db);
+}
+
+void TSpectralData::AverageCrossSpectrumAndChannels(TSpectralData& other, const float* a, const float* b,
+                                                    bool bandsPerBin, bool otherBandsPerBin, AveragedDb db,
+                                                    const PowerAverageTarget* channels) {
+    const SpectralKernelSet& kernels = SpectralKernels();
+    const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;
+    // Channels left waiting by a pass that cannot take them are averaged on their own.
+    auto averageChannelsApart = [&] {
+        if (!channels) return;
+        AveragePowersAlone(channels[0], a, m_NumBins);
+        AveragePowersAlone(channels[1], b, m_NumBins);
+    };
     if (&other == this || !a || !b || !CanAverage() || !other.CanAverage() || other.m_NumBins != m_NumBins) {
+        averageChannelsApart();
         AverageCrossSpectrum(a, b, bandsPerBin, db);
         other.AverageCrossSpectrum(a, b, otherBandsPerBin, db);
         return;
@@ -130,14 +189,13 @@ void TSpectralData::AverageCrossSpectrumWith(TSpectralData& other, const float* 
     other.KeepDbLeftToReader(derived);
     const float c = StepBlockCount(), otherC = other.StepBlockCount();
     if (UsesRing() || other.UsesRing()) {
+        averageChannelsApart();
         AverageStep(a, b, c, true);
         other.AverageStep(a, b, otherC, true);
     } else {
         // Both by the running rule: the cross spectrum is formed once for both.
-        const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;
         const CrossAverageTarget targets[2] = {RunningCrossTarget(*this, c), RunningCrossTarget(other, otherC)};
-        const SpectralKernelSet& kernels = SpectralKernels();
-        kernels.runningCrossAverage(a, b, averaged, targets, 2);
+        kernels.runningCrossAverage(a, b, averaged, targets, 2, channels);
         for (TSpectralData* s : {this, &other})
             kernels.crossSpectrum(a + 2 * size_t(averaged), b + 2 * size_t(averaged), s->m_pWork + 2 * size_t(averaged),
                                   m_NumBins - averaged);

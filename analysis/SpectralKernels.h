@@ -22,6 +22,14 @@ struct CrossAverageTarget {
     bool vectorRule;
 };
 
+// Where the powers of a channel's block go and are averaged by the running rule with c blocks,
+// powers alone (runningAverage without pairs).
+struct PowerAverageTarget {
+    float* avgPower;
+    float c;
+    bool magnitudes;
+};
+
 struct SpectralKernelSet {
     const char* name;
 
@@ -50,9 +58,11 @@ struct SpectralKernelSet {
     // The running rule on the cross spectrum of two blocks, in one pass: X = a[k]·conj(b[k]) (as
     // crossSpectrum) goes to each target's cross array and is averaged into it as
     // runningAverage does with magnitudes (a cross spectrum averages its magnitudes); one or
-    // two targets, each with its own block count and rule.
+    // two targets, each with its own block count and rule. With channels set (two entries), the
+    // powers of a and of b are averaged into channels[0] and channels[1] in the same pass, as
+    // runningAverage without pairs averages them.
     void (*runningCrossAverage)(const float* a, const float* b, size_t count, const CrossAverageTarget* targets,
-                                size_t targetCount);
+                                size_t targetCount, const PowerAverageTarget* channels);
 
     // The ring step of linear averaging: block `pairs` goes into ring slot (slotPairs,
     // slotPower) and into the running double sums, the slot's previous block comes out, and the

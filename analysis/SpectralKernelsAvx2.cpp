@@ -232,15 +232,47 @@ void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t
                                                  count - k, c, vectorRule, magnitudes);
 }
 
+// The running rule on the powers of eight bins given as split parts (in a shuffle's lane order),
+// re·re + im·im as PairPowers forms them, into avgPower (in bin order).
+inline __attribute__((always_inline)) void ChannelPowerAverage(float* avgPower, __m256 re, __m256 im, __m256 previous,
+                                                               __m256 reciprocal, bool magnitudes) {
+    __m256 power = InBinOrder(_mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im)));
+    if (magnitudes) power = _mm256_sqrt_ps(power);
+    _mm256_storeu_ps(
+        avgPower, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPower), previous), power), reciprocal));
+}
+
 // The cross-spectrum averaging into `Targets` targets (one or two), eight bins at a time: the
 // products on split real and imaginary parts (in the lane order of a shuffle, 0 1 4 5 2 3 6 7),
 // which the interleaving puts back in bin order, and each target's running rule on them.
-template <int Targets>
-void CrossAverageInto(const float* a, const float* b, size_t count, const CrossAverageTarget* targets) {
+// With Channels, the powers of a and b go into the channels' running averages too, from the
+// same split parts: re·re + im·im, as PairPowers forms them.
+template <int Targets, bool Channels>
+void CrossAverageInto(const float* a, const float* b, size_t count, const CrossAverageTarget* targets,
+                      const PowerAverageTarget* channels) {
     __m256 previous[Targets], reciprocal[Targets];
     for (int t = 0; t < Targets; ++t) {
         previous[t] = Float(targets[t].c - 1.0f);
         reciprocal[t] = Float(1.0f / targets[t].c);
+    }
+    // The targets copied in and their loop unrolled: read through the caller's array, every
+    // store could change them, and each bin group would load them again.
+    CrossAverageTarget local[Targets];
+    for (int t = 0; t < Targets; ++t) local[t] = targets[t];
+    // The channels likewise, by name.
+    float* channelPowerA = nullptr;
+    float* channelPowerB = nullptr;
+    __m256 previousA = Float(0.0f), reciprocalA = previousA, previousB = previousA, reciprocalB = previousA;
+    bool magnitudesA = false, magnitudesB = false;
+    if constexpr (Channels) {
+        channelPowerA = channels[0].avgPower;
+        channelPowerB = channels[1].avgPower;
+        previousA = Float(channels[0].c - 1.0f);
+        reciprocalA = Float(1.0f / channels[0].c);
+        previousB = Float(channels[1].c - 1.0f);
+        reciprocalB = Float(1.0f / channels[1].c);
+        magnitudesA = channels[0].magnitudes;
+        magnitudesB = channels[1].magnitudes;
     }
     size_t k = 0;
     for (; k + 8 <= count; k += 8) {
@@ -253,10 +285,15 @@ void CrossAverageInto(const float* a, const float* b, size_t count, const CrossA
         const __m256 re = _mm256_add_ps(_mm256_mul_ps(ar, br), _mm256_mul_ps(ai, bi));
         const __m256 im = _mm256_sub_ps(_mm256_mul_ps(ai, br), _mm256_mul_ps(ar, bi));
         const __m256 x0 = _mm256_unpacklo_ps(re, im), x1 = _mm256_unpackhi_ps(re, im);
+        if constexpr (Channels) {
+            ChannelPowerAverage(channelPowerA + k, ar, ai, previousA, reciprocalA, magnitudesA);
+            ChannelPowerAverage(channelPowerB + k, br, bi, previousB, reciprocalB, magnitudesB);
+        }
         const __m256 magnitude =
             InBinOrder(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im))));
+#pragma GCC unroll 2
         for (int t = 0; t < Targets; ++t) {
-            const CrossAverageTarget& target = targets[t];
+            const CrossAverageTarget& target = local[t];
             _mm256_storeu_ps(target.cross + 2 * k, x0);
             _mm256_storeu_ps(target.cross + 2 * k + 8, x1);
             float* avgPairs = target.avgPairs + 2 * k;
@@ -280,18 +317,25 @@ void CrossAverageInto(const float* a, const float* b, size_t count, const CrossA
         for (int t = 0; t < Targets; ++t)
             rest[t] = {targets[t].cross + 2 * k, targets[t].avgPairs + 2 * k, targets[t].avgPower + k, targets[t].c,
                        targets[t].vectorRule};
-        BaselineSpectralKernels().runningCrossAverage(a + 2 * k, b + 2 * k, count - k, rest, Targets);
+        PowerAverageTarget restChannels[2];
+        if constexpr (Channels)
+            for (int j = 0; j < 2; ++j)
+                restChannels[j] = {channels[j].avgPower + k, channels[j].c, channels[j].magnitudes};
+        BaselineSpectralKernels().runningCrossAverage(a + 2 * k, b + 2 * k, count - k, rest, Targets,
+                                                      Channels ? restChannels : nullptr);
     }
 }
 
 void RunningCrossAverage(const float* a, const float* b, size_t count, const CrossAverageTarget* targets,
-                         size_t targetCount) {
-    if (targetCount == 2)
-        CrossAverageInto<2>(a, b, count, targets);
-    else if (targetCount == 1)
-        CrossAverageInto<1>(a, b, count, targets);
+                         size_t targetCount, const PowerAverageTarget* channels) {
+    if (targetCount == 2 && channels)
+        CrossAverageInto<2, true>(a, b, count, targets, channels);
+    else if (targetCount == 2)
+        CrossAverageInto<2, false>(a, b, count, targets, nullptr);
+    else if (targetCount == 1 && !channels)
+        CrossAverageInto<1, false>(a, b, count, targets, nullptr);
     else
-        BaselineSpectralKernels().runningCrossAverage(a, b, count, targets, targetCount);
+        BaselineSpectralKernels().runningCrossAverage(a, b, count, targets, targetCount, channels);
 }
 
 // A group's four pairs (in a and b) and what the ring step adds of them: powers (or

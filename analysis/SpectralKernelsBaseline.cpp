@@ -56,7 +56,11 @@ void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t
 }
 
 void RunningCrossAverage(const float* a, const float* b, size_t count, const CrossAverageTarget* targets,
-                         size_t targetCount) {
+                         size_t targetCount, const PowerAverageTarget* channels) {
+    if (channels) {
+        RunningAverage(nullptr, channels[0].avgPower, a, count, channels[0].c, false, channels[0].magnitudes);
+        RunningAverage(nullptr, channels[1].avgPower, b, count, channels[1].c, false, channels[1].magnitudes);
+    }
     for (size_t t = 0; t < targetCount; ++t) {
         const CrossAverageTarget& target = targets[t];
         const float previous = target.c - 1.0f, r = 1.0f / target.c;

@@ -553,16 +553,14 @@ bool TProcessingChain::Compute(int mode, const ChainSpectra& spectra, float t) {
         transform(right, rightWindow);
         // The coherence object's cross spectrum and averages, the channels' averages, the
         // coherence, then the combined object's cross spectrum, averages and transfer
-        // magnitude: the objects are apart, so the channels are averaged first and the one
-        // cross spectrum is formed for both results in one pass. The coherence and the transfer
-        // magnitude replace the averaged power and its dB values.
+        // magnitude: the objects are apart, so the one cross spectrum is formed for both
+        // results and the channels are averaged in the same pass. The coherence and the
+        // transfer magnitude replace the averaged power and its dB values.
         if (vector) {
             setAveraging(left);
             setAveraging(right);
         }
-        right->AverageReference();
-        left->AverageReference();
-        coherence->AverageCrossSpectrumWith(*combined, num->m_pWork, den->m_pWork, false, true, kDbReplacedNext);
+        coherence->AverageChannelsAndCrossSpectrumWith(*combined, *num, *den, false, true, kDbReplacedNext);
         if (!coherence->ComputeCoherence(num->m_pAvgPower, den->m_pAvgPower)) coherence->UpdateAveragedDb();
         if (!combined->ComputeTransferMagnitude(den->m_pAvgPower)) combined->UpdateAveragedDb();
         combined->UpdatePeakHold();

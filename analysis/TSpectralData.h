@@ -26,6 +26,7 @@
 
 class BinDisplayValues;
 class TSmoothing;
+struct PowerAverageTarget;
 
 // One octave band: exact and nominal centre, touching edges, two spare floats kept zero.
 struct TOctaveBand {
@@ -177,6 +178,12 @@ public:
     // and averaged into both in one pass.
     void AverageCrossSpectrumWith(TSpectralData& other, const float* a, const float* b, bool bandsPerBin,
                                   bool otherBandsPerBin, AveragedDb db);
+    // channelB.AverageReference(), channelA.AverageReference() and AverageCrossSpectrumWith(other,
+    // channelA's work buffer, channelB's, …): where the cross spectrum goes by the running rule
+    // into both and the channels' powers by the running rule too, the channels are averaged in
+    // the cross spectrum's pass.
+    void AverageChannelsAndCrossSpectrumWith(TSpectralData& other, TSpectralData& channelA, TSpectralData& channelB,
+                                             bool bandsPerBin, bool otherBandsPerBin, AveragedDb db);
     // The dB values of the averaged power as averaging forms them (every bin but the last).
     void UpdateAveragedDb();
     // The averaging of a channel whose averaged power only feeds a two-channel result and is
@@ -356,6 +363,11 @@ private:
     bool UsesRing() const;
     float StepBlockCount();
     void AverageStep(const float* crossA, const float* crossB, float c, bool withComplex);
+    // AverageReference up to the averaging of the powers; where they go by the running rule
+    // alone, over `bins` bins, they are left to `waiting` and true is given.
+    bool StepReferenceUpToPowers(unsigned bins, PowerAverageTarget& waiting);
+    void AverageCrossSpectrumAndChannels(TSpectralData& other, const float* a, const float* b, bool bandsPerBin,
+                                         bool otherBandsPerBin, AveragedDb db, const PowerAverageTarget* channels);
     void DeriveFromAverages(bool bandsPerBin, Derived derived);
     void SumRingAgain(int slots);
 

@@ -100,7 +100,7 @@ void BM_CrossAverage(benchmark::State& state) {
         },
         [&](const SpectralKernelSet& s) {
             const CrossAverageTarget target{cross.data(), avgPairs.data(), avgPower.data(), c, false};
-            s.runningCrossAverage(a.data(), b.data(), n, &target, 1);
+            s.runningCrossAverage(a.data(), b.data(), n, &target, 1, nullptr);
             benchmark::DoNotOptimize(avgPower.data());
         });
 }

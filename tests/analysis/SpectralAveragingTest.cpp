@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -285,6 +286,80 @@ TEST(SpectralAveraging, ARunThatNoBlockLeavesKeepsNoBlocksAndGivesTheBitsOfTheKe
         }
         EXPECT_TRUE(RingTouched(kept, kRing)) << where;
         EXPECT_EQ(RingTouched(expecting, kRing), !c.keepsNone) << where;
+    }
+}
+
+TEST(SpectralAveraging, ChannelsAveragedWithTheCrossSpectrumGetTheBitsOfTheStepsApart) {
+    // Two channels, a coherence and a transfer object, fed the same random spectra two ways:
+    // each channel's reference step and then the cross spectrum into both results, or all in
+    // one call; followed, as the transfer and coherence mode does, by the coherence and the
+    // transfer magnitude. Every averaging type for the channels and the results (the running
+    // rule, a ring, the vector rule, a linear average too long for a ring, the Sound Level
+    // Meter mode), and a block too short for one vector.
+    struct Case {
+        unsigned short channelType, otherChannelType;
+        int channelBlocks;
+        unsigned short resultType;
+        int resultBlocks;
+        unsigned short mode;
+        int fftSize;
+    };
+    const Case cases[] = {
+        {0, 0, 8, 0, 8, 0, 64}, {0, 0, 3, 0, 5, 0, 64},         {1, 1, 3, 0, 8, 0, 64}, {0, 0, 8, 1, 4, 0, 64},
+        {2, 2, 4, 2, 4, 0, 64}, {2, 2, 4, 0, 8, 0, 64},         {0, 0, 6, 2, 3, 0, 64}, {1, 0, 3, 0, 8, 0, 64},
+        {0, 2, 3, 0, 8, 0, 64}, {1, 1, 100000, 1, 2000, 0, 64}, {1, 1, 8, 1, 8, 1, 64}, {0, 0, 8, 0, 8, 0, 8},
+        {1, 1, 5, 0, 5, 0, 8},  {0, 0, 2, 0, 9, 0, 1024},
+    };
+    std::mt19937 random(41);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        // The second channel and the transfer object count one block more than their partners, and
+        // the second channel may average by a type of its own.
+        FftSettings channelFft = Averaging(c.channelType, c.channelBlocks, c.fftSize);
+        FftSettings otherChannelFft = Averaging(c.otherChannelType, c.channelBlocks + 1, c.fftSize);
+        FftSettings resultFft = Averaging(c.resultType, c.resultBlocks, c.fftSize);
+        FftSettings otherResultFft = Averaging(c.resultType, c.resultBlocks + 1, c.fftSize);
+        for (FftSettings* fft : {&channelFft, &otherChannelFft, &resultFft, &otherResultFft}) fft->AverageMode = c.mode;
+        auto objects = [&] {
+            std::vector<std::unique_ptr<TSpectralData>> o;
+            for (const FftSettings* fft : {&channelFft, &otherChannelFft, &resultFft, &otherResultFft})
+                o.push_back(std::make_unique<TSpectralData>(*fft, MakeScaling(1), 0, false));
+            return o;
+        };
+        auto apart = objects(), together = objects();
+        std::normal_distribution<float> value(0.0f, 300.0f);
+        for (int block = 0; block < 12; ++block) {
+            const std::string where = "case " + std::to_string(i) + ", block " + std::to_string(block);
+            for (int channel = 0; channel < 2; ++channel) {
+                std::vector<float> spectrum(size_t(c.fftSize));
+                for (float& x : spectrum) x = value(random);
+                std::copy(spectrum.begin(), spectrum.end(), apart[channel]->m_pWork);
+                std::copy(spectrum.begin(), spectrum.end(), together[channel]->m_pWork);
+            }
+            TSpectralData &a = *apart[0], &b = *apart[1], &coherence = *apart[2], &transfer = *apart[3];
+            b.AverageReference();
+            a.AverageReference();
+            coherence.AverageCrossSpectrumWith(transfer, a.m_pWork, b.m_pWork, false, true,
+                                               TSpectralData::AveragedDb::LeftToCaller);
+            TSpectralData &a2 = *together[0], &b2 = *together[1], &coherence2 = *together[2], &transfer2 = *together[3];
+            coherence2.AverageChannelsAndCrossSpectrumWith(transfer2, a2, b2, false, true,
+                                                           TSpectralData::AveragedDb::LeftToCaller);
+            for (size_t o = 0; o < 4; ++o) {
+                const TSpectralData& kept = *apart[o];
+                const TSpectralData& s = *together[o];
+                ExpectSameAverages(s, kept, true, where + ", object " + std::to_string(o));
+                ASSERT_EQ(s.m_PeakBin, kept.m_PeakBin) << where << ", object " << o;
+                ASSERT_EQ(spectralkernels::BitsOf(s.m_TotalPower), spectralkernels::BitsOf(kept.m_TotalPower))
+                    << where << ", object " << o;
+                for (unsigned k = 0; k < s.m_FftSize; ++k)
+                    ASSERT_EQ(spectralkernels::BitsOf(s.m_pWork[k]), spectralkernels::BitsOf(kept.m_pWork[k]))
+                        << where << ", object " << o << ", work " << k;
+            }
+            coherence.ComputeCoherence(a.m_pAvgPower, b.m_pAvgPower);
+            transfer.ComputeTransferMagnitude(b.m_pAvgPower);
+            coherence2.ComputeCoherence(a2.m_pAvgPower, b2.m_pAvgPower);
+            transfer2.ComputeTransferMagnitude(b2.m_pAvgPower);
+        }
     }
 }
 

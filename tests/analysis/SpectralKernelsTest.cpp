@@ -114,7 +114,7 @@ std::vector<KernelCase> Cases() {
                          const CrossAverageTarget targets[2] = {
                              {cross.data(), avg.data(), avgPower.data(), 7.0f, vectorRule},
                              {cross2.data(), avg2.data(), avgPower2.data(), 3.0f, !vectorRule}};
-                         s.runningCrossAverage(pairs.data(), factor.data(), kBins, targets, 2);
+                         s.runningCrossAverage(pairs.data(), factor.data(), kBins, targets, 2, nullptr);
                          for (const auto* part : {&avgPower, &cross, &avg2, &avgPower2, &cross2})
                              avg.insert(avg.end(), part->begin(), part->end());
                          return Wide(avg);
@@ -289,7 +289,7 @@ TEST(SpectralKernels, CrossAverageIsTheCrossSpectrumAveragedByTheRunningRule) {
                 CrossAverageTarget targets[2];
                 for (size_t t = 0; t < 2; ++t)
                     targets[t] = {cross[t].data(), avgNow[t].data(), powerNow[t].data(), counts[t], rules[t]};
-                set->runningCrossAverage(a.data(), b.data(), kBins, targets, targetCount);
+                set->runningCrossAverage(a.data(), b.data(), kBins, targets, targetCount, nullptr);
                 for (size_t t = 0; t < targetCount; ++t) {
                     SCOPED_TRACE(std::to_string(targetCount) + " targets, target " + std::to_string(t));
                     auto expectedAvg = avg[t], expectedPower = avgPower[t];
@@ -300,6 +300,74 @@ TEST(SpectralKernels, CrossAverageIsTheCrossSpectrumAveragedByTheRunningRule) {
                     ExpectSameValues(Wide(powerNow[t]), Wide(expectedPower));
                 }
             }
+        }
+    }
+}
+
+TEST(SpectralKernels, ChannelsAveragedInTheCrossPassGetTheBitsOfTheirOwnRunningAverage) {
+    // The channels' powers taken along in the cross spectrum's pass: each channel and each
+    // target as the separate passes leave them, over counts that end inside a vector, with
+    // one and two targets, either rule, channels of their own counts, powers or magnitudes;
+    // and the same bits from every set.
+    const std::vector<float> a = Values(2 * kBins, 41, false), b = Values(2 * kBins, 42, false);
+    const std::vector<float> startPairs = Values(2 * kBins, 43, false), startPower = Values(kBins, 44, true);
+    const std::vector<float> startA = Values(kBins, 45, true), startB = Values(kBins, 46, true);
+    struct Case {
+        size_t count, targetCount;
+        bool vectorRule, magnitudesA, magnitudesB;
+    };
+    const Case cases[] = {{1, 2, false, false, false},  {7, 2, true, false, false},
+                          {8, 1, false, false, true},   {15, 2, false, true, false},
+                          {17, 1, true, false, false},  {kBins, 2, false, false, false},
+                          {kBins, 2, true, true, true}, {kBins - 8, 1, false, false, false}};
+    // What the kernels write, from the same start for each run; all of it, for comparing sets.
+    struct Arrays {
+        std::vector<float> cross[2], avg[2], power[2], powerA, powerB;
+        std::vector<double> All() const {
+            std::vector<double> all = Wide(powerA);
+            for (size_t t = 0; t < 2; ++t)
+                for (const auto* part : {&cross[t], &avg[t], &power[t]}) {
+                    const std::vector<double> wide = Wide(*part);
+                    all.insert(all.end(), wide.begin(), wide.end());
+                }
+            const std::vector<double> wideB = Wide(powerB);
+            all.insert(all.end(), wideB.begin(), wideB.end());
+            return all;
+        }
+    };
+    auto start = [&] {
+        return Arrays{{std::vector<float>(2 * kBins), std::vector<float>(2 * kBins)},
+                      {startPairs, Values(2 * kBins, 47, false)},
+                      {startPower, Values(kBins, 48, true)},
+                      startA,
+                      startB};
+    };
+    std::vector<std::vector<double>> firstSetResults;
+    for (const SpectralKernelSet* set : AvailableSpectralKernels()) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::string(set->name) + " case " + std::to_string(i));
+            Arrays together = start(), apart = start();
+            auto targetsOf = [&](Arrays& arrays, CrossAverageTarget(&targets)[2]) {
+                for (size_t t = 0; t < 2; ++t)
+                    targets[t] = {arrays.cross[t].data(), arrays.avg[t].data(), arrays.power[t].data(), t ? 3.0f : 7.0f,
+                                  t ? !c.vectorRule : c.vectorRule};
+            };
+            CrossAverageTarget targets[2], apartTargets[2];
+            targetsOf(together, targets);
+            targetsOf(apart, apartTargets);
+            const PowerAverageTarget channels[2] = {{together.powerA.data(), 5.0f, c.magnitudesA},
+                                                    {together.powerB.data(), 2.0f, c.magnitudesB}};
+            set->runningCrossAverage(a.data(), b.data(), c.count, targets, c.targetCount, channels);
+            set->runningCrossAverage(a.data(), b.data(), c.count, apartTargets, c.targetCount, nullptr);
+            set->runningAverage(nullptr, apart.powerA.data(), a.data(), c.count, 5.0f, false, c.magnitudesA);
+            set->runningAverage(nullptr, apart.powerB.data(), b.data(), c.count, 2.0f, false, c.magnitudesB);
+
+            ExpectSameValues(together.All(), apart.All());
+            if (firstSetResults.size() < std::size(cases))
+                firstSetResults.push_back(together.All());
+            else
+                ExpectSameValues(together.All(), firstSetResults[i]);
         }
     }
 }

@@ -596,3 +596,134 @@ TEST_F(ChainTest, AMissingObjectStopsTheModeBeforeItTouchesAny) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t FixedClock() { return 5000; }
+
+// Every result of `s` (averages, work buffer, peak bin, totals, held values) has the bits of
+// the one in `kept`.
+void ExpectSameResults(const TSpectralData* s, const TSpectralData* kept, const std::string& where) {
+    ASSERT_EQ(s == nullptr, kept == nullptr) << where;
+    if (!s) return;
+    auto bits = [](float x) {
+        uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    ASSERT_EQ(s->m_AverageCount, kept->m_AverageCount) << where;
+    ASSERT_EQ(s->m_PeakBin, kept->m_PeakBin) << where;
+    ASSERT_EQ(bits(s->m_TotalPower), bits(kept->m_TotalPower)) << where;
+    for (unsigned k = 0; k < s->m_NumBins; ++k) {
+        ASSERT_EQ(bits(s->m_pAvgPower[k]), bits(kept->m_pAvgPower[k])) << where << ", power " << k;
+        ASSERT_EQ(bits(s->GetValue(k, false)), bits(kept->GetValue(k, false))) << where << ", value " << k;
+        for (unsigned part = 0; part < 2; ++part)
+            ASSERT_EQ(bits(s->m_pAvgComplex[2 * k + part]), bits(kept->m_pAvgComplex[2 * k + part]))
+                << where << ", complex " << k;
+        if (s->m_pPeakHold) {
+            ASSERT_EQ(bits(s->m_pPeakHold[k].Value), bits(kept->m_pPeakHold[k].Value)) << where << ", held " << k;
+        }
+    }
+    for (unsigned k = 0; k < s->m_FftSize; ++k)
+        ASSERT_EQ(bits(s->m_pWork[k]), bits(kept->m_pWork[k])) << where << ", work " << k;
+}
+
+}  // namespace
+
+TEST_F(ChainTest, TransferAndCoherenceModesGiveTheBitsOfTheirStepsOneAfterAnother) {
+    // Each two-channel transfer and coherence mode under every averaging type, block after
+    // block, against a second chain whose objects take the mode's steps one after another:
+    // the channels' reference averages, the cross spectrum into each result, the coherence and
+    // the transfer magnitude, the peak hold.
+    struct Averaging {
+        unsigned short type, mode;
+        int blocks;
+    };
+    const Averaging averagings[] = {{0, 0, 8}, {1, 0, 4}, {2, 0, 4}, {1, 0, 100000}, {0, 1, 10}, {1, 1, 3}};
+    std::mt19937 rng(52);
+    for (int mode = 8; mode <= 12; ++mode) {
+        for (const Averaging& averaging : averagings) {
+            for (int size : {64, 256}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "mode " << mode << ", type " << averaging.type << ", mode " << averaging.mode << ", "
+                             << averaging.blocks << " blocks, " << size << " points");
+                Configure(mode, 2, size);
+                fft.SmoothingWindow = fft.SmoothingWindowR = 4;
+                fft.AverageType = averaging.type;
+                fft.AverageMode = averaging.mode;
+                fft.AverageBlocks = averaging.blocks;
+                Build();
+                TProcessingChain steps;
+                steps.Build(fft, scaling, calibration, peakHold);
+                TSpectralData* objects[2][4] = {
+                    {L(), R(), C(), H()}, {steps.Spectrum(0), steps.Spectrum(1), steps.Combined(), steps.Coherence()}};
+                for (auto& set : objects)
+                    for (TSpectralData* s : set)
+                        if (s) {
+                            s->SetClock(FixedClock);
+                            s->SetPeakHoldMode(4);
+                        }
+                TSpectralData *left = objects[1][0], *right = objects[1][1], *combined = objects[1][2],
+                              *coherence = objects[1][3];
+                const bool leftOverRight = mode == 8 || mode == 11;
+                TSpectralData* num = leftOverRight ? left : right;
+                TSpectralData* den = leftOverRight ? right : left;
+                const auto replaced = TSpectralData::AveragedDb::LeftToCaller;
+                for (int block = 0; block < 10; ++block) {
+                    const float t = 1.0f + 0.05f * float(block);
+                    const std::vector<float> a = Noise(size_t(size), rng), b = Noise(size_t(size), rng);
+                    Feed(L(), a);
+                    Feed(R(), b);
+                    Feed(left, a);
+                    Feed(right, b);
+                    ASSERT_TRUE(Compute(t));
+
+                    left->UpdateSlmAverageCount(t);
+                    right->UpdateSlmAverageCount(t);
+                    left->ComputeWindowedSpectrum(*steps.Window(0));
+                    right->ComputeWindowedSpectrum(*steps.Window(1));
+                    const bool vector = averaging.type == 2;
+                    auto reaverage = [&](TSpectralData* s) {
+                        s->SetAveraging(fft.AverageSpeed, unsigned(fft.AverageBlocks));
+                    };
+                    if (mode == 8 || mode == 9) {
+                        combined->AverageCrossSpectrum(num->m_pWork, den->m_pWork, false, replaced);
+                        if (vector) reaverage(right);
+                        left->AverageReference();
+                        right->AverageReference();
+                        if (!combined->ComputeTransferMagnitude(den->m_pAvgPower)) combined->UpdateAveragedDb();
+                        combined->UpdatePeakHold();
+                    } else if (mode == 10) {
+                        coherence->AverageCrossSpectrum(left->m_pWork, right->m_pWork, true, replaced);
+                        if (vector) {
+                            reaverage(left);
+                            reaverage(right);
+                        }
+                        left->AverageReference();
+                        right->AverageReference();
+                        if (!coherence->ComputeCoherence(left->m_pAvgPower, right->m_pAvgPower))
+                            coherence->UpdateAveragedDb();
+                        coherence->UpdatePeakHold();
+                    } else {
+                        if (vector) {
+                            reaverage(left);
+                            reaverage(right);
+                        }
+                        right->AverageReference();
+                        left->AverageReference();
+                        coherence->AverageCrossSpectrumWith(*combined, num->m_pWork, den->m_pWork, false, true,
+                                                            replaced);
+                        if (!coherence->ComputeCoherence(num->m_pAvgPower, den->m_pAvgPower))
+                            coherence->UpdateAveragedDb();
+                        if (!combined->ComputeTransferMagnitude(den->m_pAvgPower)) combined->UpdateAveragedDb();
+                        combined->UpdatePeakHold();
+                    }
+                    for (int o = 0; o < 4; ++o)
+                        ExpectSameResults(objects[0][o], objects[1][o],
+                                          "block " + std::to_string(block) + ", object " + std::to_string(o));
+                    if (HasFatalFailure()) return;
+                }
+            }
+        }
+    }
+}
