@@ -29,7 +29,7 @@ int64_t ClipToRange(double value, int64_t lo, int64_t hi, int64_t zero) {
 double DecodeSample(const uint8_t* p, const TWaveFormat& format) {
     switch (format.BytesPerSample) {
     case 1: return p[0];
-    case 2: return static_cast<int16_t>(uint16_t(p[0] | (p[1] << 8)));
+    case 2: return DecodeSample16(p);
     case 3: return format.SignExtend24(int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16)));
     default: {
         uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);

@@ -12,6 +12,8 @@
 // The stored number of one little-endian sample: 8-bit 0..255, signed integers sign-extended,
 // or the float.
 double DecodeSample(const uint8_t* p, const TWaveFormat& format);
+// The same for a 16-bit sample, in line for loops over many of them.
+inline int16_t DecodeSample16(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
 
 // Stores a value in the sample form: integers truncated toward zero and clipped to the storage
 // type's range (never wrapped; NaN becomes the zero level), floats as they are.

@@ -375,7 +375,7 @@ void TWaveData::AddBlockEnergy(const void* block, uint32_t frames) {
         // the same squares added in the same order.
         for (uint32_t f = 0; f < frames; ++f) {
             for (int c = 0; c < channels; ++c, p += 2) {
-                const double v = Normalised(double(int16_t(uint16_t(p[0] | (p[1] << 8)))), c);
+                const double v = Normalised(double(DecodeSample16(p)), c);
                 sums[c] += v * v;
             }
         }
