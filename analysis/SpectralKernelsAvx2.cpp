@@ -453,8 +453,20 @@ size_t PeakIndex(const float* values, size_t from, size_t to, size_t none) {
     for (float v : lanes) largest = v > largest ? v : largest;
     for (; k < to; ++k) largest = values[k] > largest ? values[k] : largest;
     if (!(largest > 0.0f)) return none;
+    // Where it first occurs, four vectors a test: one branch for every 32 bins, as the search
+    // runs on average over half of them.
     const __m256 target = Float(largest);
-    for (k = from; k + 8 <= to; k += 8) {
+    for (k = from; k + 32 <= to; k += 32) {
+        __m256 equal[4];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) equal[j] = _mm256_cmp_ps(_mm256_loadu_ps(values + k + 8 * j), target, _CMP_EQ_OQ);
+        const __m256 any = _mm256_or_ps(_mm256_or_ps(equal[0], equal[1]), _mm256_or_ps(equal[2], equal[3]));
+        if (_mm256_movemask_ps(any) == 0) continue;
+        for (int j = 0; j < 4; ++j)
+            if (const int hits = _mm256_movemask_ps(equal[j]))
+                return k + 8 * size_t(j) + size_t(__builtin_ctz(unsigned(hits)));
+    }
+    for (; k + 8 <= to; k += 8) {
         const int hits = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(values + k), target, _CMP_EQ_OQ));
         if (hits) return k + size_t(__builtin_ctz(unsigned(hits)));
     }
@@ -490,6 +502,14 @@ double SumPowers(const float* power, size_t from, size_t to, float psd2, const f
     const __m256d vpsd2 = _mm256_set1_pd(psd2);
     __m256d sum[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
     size_t k = from;
+    if (psd2 == 1.0f && !stdWeighting && !totalWeighting) {
+        // The usual total: multiplying by 1 changes no bit, so the powers are added as they are,
+        // without a test of the tables in every step.
+        for (; k + 16 <= to; k += 16)
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j)
+                sum[j] = _mm256_add_pd(sum[j], _mm256_cvtps_pd(_mm_loadu_ps(power + k + 4 * size_t(j))));
+    }
     for (; k + 16 <= to; k += 16) {
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
