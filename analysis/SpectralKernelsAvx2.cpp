@@ -332,7 +332,9 @@ void RunningCrossAverage(const float* a, const float* b, size_t count, const Cro
         CrossAverageInto<2, true>(a, b, count, targets, channels);
     else if (targetCount == 2)
         CrossAverageInto<2, false>(a, b, count, targets, nullptr);
-    else if (targetCount == 1 && !channels)
+    else if (targetCount == 1 && channels)
+        CrossAverageInto<1, true>(a, b, count, targets, channels);
+    else if (targetCount == 1)
         CrossAverageInto<1, false>(a, b, count, targets, nullptr);
     else
         BaselineSpectralKernels().runningCrossAverage(a, b, count, targets, targetCount, channels);
