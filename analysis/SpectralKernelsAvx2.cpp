@@ -274,23 +274,39 @@ void CrossAverageInto(const float* a, const float* b, size_t count, const CrossA
         magnitudesA = channels[0].magnitudes;
         magnitudesB = channels[1].magnitudes;
     }
-    size_t k = 0;
-    for (; k + 8 <= count; k += 8) {
+    // A group's cross spectrum in split parts and its magnitudes; the channels' powers are
+    // averaged on the way, being complete once the group is read.
+    struct CrossGroup {
+        __m256 re, im, magnitude;
+    };
+    auto groupAt = [&](size_t k) {
         const __m256 a0 = _mm256_loadu_ps(a + 2 * k), a1 = _mm256_loadu_ps(a + 2 * k + 8);
         const __m256 b0 = _mm256_loadu_ps(b + 2 * k), b1 = _mm256_loadu_ps(b + 2 * k + 8);
         const __m256 ar = _mm256_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0)),
                      ai = _mm256_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
         const __m256 br = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)),
                      bi = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m256 re = _mm256_add_ps(_mm256_mul_ps(ar, br), _mm256_mul_ps(ai, bi));
-        const __m256 im = _mm256_sub_ps(_mm256_mul_ps(ai, br), _mm256_mul_ps(ar, bi));
-        const __m256 x0 = _mm256_unpacklo_ps(re, im), x1 = _mm256_unpackhi_ps(re, im);
+        CrossGroup group;
+        group.re = _mm256_add_ps(_mm256_mul_ps(ar, br), _mm256_mul_ps(ai, bi));
+        group.im = _mm256_sub_ps(_mm256_mul_ps(ai, br), _mm256_mul_ps(ar, bi));
         if constexpr (Channels) {
             ChannelPowerAverage(channelPowerA + k, ar, ai, previousA, reciprocalA, magnitudesA);
             ChannelPowerAverage(channelPowerB + k, br, bi, previousB, reciprocalB, magnitudesB);
         }
-        const __m256 magnitude =
-            InBinOrder(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im))));
+        group.magnitude = InBinOrder(
+            _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(group.re, group.re), _mm256_mul_ps(group.im, group.im))));
+        return group;
+    };
+    size_t k = 0;
+    CrossGroup next{};
+    if (count >= 8) next = groupAt(0);
+    for (; k + 8 <= count; k += 8) {
+        // The next group's square roots are started a group early, so that the targets' steps
+        // do not wait for them.
+        const CrossGroup group = next;
+        if (k + 16 <= count) next = groupAt(k + 8);
+        const __m256 x0 = _mm256_unpacklo_ps(group.re, group.im), x1 = _mm256_unpackhi_ps(group.re, group.im);
+        const __m256 magnitude = group.magnitude;
 #pragma GCC unroll 2
         for (int t = 0; t < Targets; ++t) {
             const CrossAverageTarget& target = local[t];
