@@ -7,6 +7,7 @@
 //
 // The reader points into the spectrum's arrays: it is valid until the spectrum changes.
 // Threads: as the spectrum's (the GUI thread).
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/TSpectralData.h"
@@ -46,6 +47,33 @@ public:
         // 20·log10(√v) and 10·log10(v) are the same number; both give −999 for v ≤ 0.
         const float db = m_bDbFromPower ? (v > 0.0f ? float(10.0 * std::log10(double(v))) : -999.0f) : m_pDb[k];
         return db + m_Offset;
+    }
+
+    // The largest display value of bins a … min(b, count − 1) as the largest of At over them,
+    // where the values are stored dB and an offset: the offset is added once, to the largest
+    // stored value, which gives the same number (adding a number keeps the order of floats; a
+    // value that is not a number is passed over either way). False, answering nothing, for the
+    // other forms, an offset of −0 and an empty range.
+    bool LargestStoredDb(unsigned a, unsigned b, float floor, float& largest) const {
+        if (m_Kind != Kind::Db || m_bCoherence || m_bDbFromPower || m_Count == 0 ||
+            (m_Offset == 0.0f && std::signbit(m_Offset)))
+            return false;
+        const unsigned end = std::min(b, m_Count - 1) + 1;
+        if (a >= end) return false;
+        // Eight maxima side by side, so that the loop does not wait on one; the order of a
+        // maximum's inputs does not change it.
+        constexpr int kLanes = 8;
+        float lanes[kLanes];
+        std::fill(lanes, lanes + kLanes, -INFINITY);
+        unsigned k = a;
+        for (; k + kLanes <= end; k += kLanes)
+            for (int j = 0; j < kLanes; ++j) lanes[j] = lanes[j] < m_pDb[k + j] ? m_pDb[k + j] : lanes[j];
+        float best = -INFINITY;
+        for (int j = 0; j < kLanes; ++j) best = best < lanes[j] ? lanes[j] : best;
+        for (; k < end; ++k) best = best < m_pDb[k] ? m_pDb[k] : best;
+        const float value = best + m_Offset;
+        largest = floor < value ? value : floor;
+        return true;
     }
 
 private:

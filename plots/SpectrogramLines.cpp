@@ -26,26 +26,20 @@ std::vector<FrequencyColumn> BuildSpectrogramFrequencyMap(int count, float low, 
     return map;
 }
 
-std::vector<float> LineLevels(std::span<const FrequencyColumn> map, const std::function<float(int, int)>& maxOver) {
-    std::vector<float> levels(map.size());
-    for (std::size_t d = 0; d < map.size(); ++d) {
-        const int bin = map[d].Bin;
-        if (d > 0 && bin == map[d - 1].Bin)
-            levels[d] = levels[d - 1];
-        else
-            levels[d] = maxOver(d == 0 ? -1 : map[d - 1].Bin, bin);
-    }
-    return levels;
+std::optional<std::vector<int>> LineColorIndices(std::span<const float> levels, const SpectrogramLevelScale& scale) {
+    std::vector<int> indices;
+    if (!LineColorIndices(levels, scale, indices)) return std::nullopt;
+    return indices;
 }
 
-std::optional<std::vector<int>> LineColorIndices(std::span<const float> levels, const SpectrogramLevelScale& scale) {
-    std::vector<int> indices(levels.size());
+bool LineColorIndices(std::span<const float> levels, const SpectrogramLevelScale& scale, std::vector<int>& indices) {
+    indices.resize(levels.size());
     for (std::size_t d = 0; d < levels.size(); ++d) {
         const std::optional<int> index = scale.ColorIndex(levels[d]);
-        if (!index) return std::nullopt;
+        if (!index) return false;
         indices[d] = *index;
     }
-    return indices;
+    return true;
 }
 
 LinePixel LinePixelAt(int direction, int width, int height, int offset, int d, int i) {

@@ -19,12 +19,31 @@ std::vector<FrequencyColumn> BuildSpectrogramFrequencyMap(int count, float low, 
 // The level of each map entry: the largest value over the bins since the previous entry's bin
 // (`maxOver(previous, bin)`, called with previous -1 for the first entry; the spectrum answers
 // the value of `bin` alone when previous is -1 or bin - 1); an entry with the previous entry's
-// bin repeats its level.
-std::vector<float> LineLevels(std::span<const FrequencyColumn> map, const std::function<float(int, int)>& maxOver);
+// bin repeats its level. `levels` is the caller's buffer, replaced; `maxOver` is a template
+// parameter as it is asked once an entry of every live line.
+template <typename MaxOver>
+void LineLevels(std::span<const FrequencyColumn> map, const MaxOver& maxOver, std::vector<float>& levels) {
+    levels.resize(map.size());
+    for (std::size_t d = 0; d < map.size(); ++d) {
+        const int bin = map[d].Bin;
+        if (d > 0 && bin == map[d - 1].Bin)
+            levels[d] = levels[d - 1];
+        else
+            levels[d] = maxOver(d == 0 ? -1 : map[d - 1].Bin, bin);
+    }
+}
 
-// The colour indices of a line; none when the scale cannot place a level (the line is not
-// drawn).
+template <typename MaxOver>
+std::vector<float> LineLevels(std::span<const FrequencyColumn> map, const MaxOver& maxOver) {
+    std::vector<float> levels;
+    LineLevels(map, maxOver, levels);
+    return levels;
+}
+
+// The colour indices of a line; none (false) when the scale cannot place a level (the line is not
+// drawn). The second form fills the caller's buffer.
 std::optional<std::vector<int>> LineColorIndices(std::span<const float> levels, const SpectrogramLevelScale& scale);
+bool LineColorIndices(std::span<const float> levels, const SpectrogramLevelScale& scale, std::vector<int>& indices);
 
 // The pixel of map entry `d` and line column `i` (0 … line width - 1) in a picture `width` ×
 // `height`, written `offset` pixels from the newest edge, for a time axis direction (0 newest at

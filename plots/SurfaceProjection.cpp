@@ -62,39 +62,6 @@ int SurfaceLevelScale::Height(double level) const {
     }
 }
 
-std::vector<SurfacePoint> BuildRowOutline(std::span<const FrequencyColumn> columns,
-                                          const std::function<double(int, int)>& maxLevel,
-                                          const SurfaceLevelScale& scale, int bitmapHeight, bool octaveBands,
-                                          bool solid) {
-    const int B = bitmapHeight;
-    std::vector<SurfacePoint> points;
-    points.push_back({0, B + 1});
-    int previousBin = -1;
-    int previousColumn = -1;
-    int P = 0;
-    bool first = true;
-    for (int i = 0; i + 1 < int(columns.size()); ++i) {
-        const int bin = columns[std::size_t(i)].Bin;
-        if (solid && !first && bin == previousBin) continue;
-        const int D = scale.Height(maxLevel(previousBin, bin));
-        if (first) P = D;
-        if (octaveBands) {
-            points.push_back({i, B - 1 - P});
-            points.push_back({i, B - 1 - D});
-        } else {
-            const int r = first ? 1 : i - previousColumn;
-            points.push_back({i - r / 2, B - 1 - P});
-        }
-        P = D;
-        previousBin = bin;
-        previousColumn = i;
-        first = false;
-    }
-    points.push_back({points.back().x, B + 1});
-    points.push_back({0, B + 1});
-    return points;
-}
-
 namespace {
 
 int64_t FloorDivide(int64_t a, int64_t b) {  // b > 0

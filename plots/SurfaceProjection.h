@@ -52,11 +52,47 @@ struct SurfacePoint {
 // level of a column is maxLevel(previous bin, its bin) (−1 before the first column); the point of
 // column i carries the previous column's height. Octave bands get a vertical step at the start
 // of each column; solid mode skips columns that show the previous bin again and puts one vertex
-// in the middle of their run.
-std::vector<SurfacePoint> BuildRowOutline(std::span<const FrequencyColumn> columns,
-                                          const std::function<double(int, int)>& maxLevel,
+// in the middle of their run. `points` is the caller's buffer, replaced; the level is a template
+// parameter as it is asked once a column of every live row.
+template <typename MaxLevel>
+void BuildRowOutline(std::span<const FrequencyColumn> columns, const MaxLevel& maxLevel, const SurfaceLevelScale& scale,
+                     int bitmapHeight, bool octaveBands, bool solid, std::vector<SurfacePoint>& points) {
+    const int B = bitmapHeight;
+    points.clear();
+    points.push_back({0, B + 1});
+    int previousBin = -1;
+    int previousColumn = -1;
+    int P = 0;
+    bool first = true;
+    for (int i = 0; i + 1 < int(columns.size()); ++i) {
+        const int bin = columns[std::size_t(i)].Bin;
+        if (solid && !first && bin == previousBin) continue;
+        const int D = scale.Height(double(maxLevel(previousBin, bin)));
+        if (first) P = D;
+        if (octaveBands) {
+            points.push_back({i, B - 1 - P});
+            points.push_back({i, B - 1 - D});
+        } else {
+            const int r = first ? 1 : i - previousColumn;
+            points.push_back({i - r / 2, B - 1 - P});
+        }
+        P = D;
+        previousBin = bin;
+        previousColumn = i;
+        first = false;
+    }
+    points.push_back({points.back().x, B + 1});
+    points.push_back({0, B + 1});
+}
+
+template <typename MaxLevel>
+std::vector<SurfacePoint> BuildRowOutline(std::span<const FrequencyColumn> columns, const MaxLevel& maxLevel,
                                           const SurfaceLevelScale& scale, int bitmapHeight, bool octaveBands,
-                                          bool solid);
+                                          bool solid) {
+    std::vector<SurfacePoint> points;
+    BuildRowOutline(columns, maxLevel, scale, bitmapHeight, octaveBands, solid, points);
+    return points;
+}
 
 // What a polygon fill of that outline sets in a picture `width` × `height` (rows `stride`
 // pixels apart; height the outline's B): every pixel whose centre lies below the profile and

@@ -457,14 +457,14 @@ void TSpectrogram::RecordColumns(float elapsed, float stamp) {
 
 // ---- lines
 
-std::optional<std::vector<uint32_t>> TSpectrogram::LineColors(const TSpectralData& spectrum) {
+bool TSpectrogram::LineColors(const TSpectralData& spectrum) {
     if (m_pSettings && m_Scaling.AmpScaleType == 0 && m_pSettings->PlotTop <= 0.0f) m_pSettings->PlotTop = 1.0f;
-    const std::vector<float> levels = LineLevels(m_FreqMap, RangeMaxima(spectrum));
-    const std::optional<std::vector<int>> indices = LineColorIndices(levels, LevelScale());
-    if (!indices) return std::nullopt;
-    std::vector<uint32_t> colours(indices->size());
-    for (std::size_t d = 0; d < colours.size(); ++d) colours[d] = m_Colors[std::size_t((*indices)[d])];
-    return colours;
+    LineLevels(m_FreqMap, RangeMaxima(spectrum), m_LineLevels);
+    if (!LineColorIndices(m_LineLevels, LevelScale(), m_LineIndices)) return false;
+    m_LineColours.resize(m_LineIndices.size());
+    for (std::size_t d = 0; d < m_LineColours.size(); ++d)
+        m_LineColours[d] = platform::ToQRgb(m_Colors[std::size_t(m_LineIndices[d])]);
+    return true;
 }
 
 void TSpectrogram::DrawLiveLine(QImage& bitmap, const TSpectralData* spectrum) {
@@ -510,17 +510,19 @@ void TSpectrogram::DrawLive() {
 }
 
 void TSpectrogram::PaintLine(QImage& bitmap, const TSpectralData& spectrum, int offset) {
-    const std::optional<std::vector<uint32_t>> colours = LineColors(spectrum);
-    if (!colours) return;
+    if (!LineColors(spectrum)) return;
     const int direction = m_pSettings ? m_pSettings->Direction : 0;
     const int w = bitmap.width(), h = bitmap.height();
+    // The picture is made unshared once; its pixels are then set without a check each.
+    QRgb* const pixels = reinterpret_cast<QRgb*>(bitmap.bits());
+    const std::ptrdiff_t stride = bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
     PixelRect painted{w, h, 0, 0};
-    for (std::size_t d = 0; d < colours->size(); ++d) {
-        const QRgb rgb = platform::ToQRgb((*colours)[d]);
+    for (std::size_t d = 0; d < m_LineColours.size(); ++d) {
+        const QRgb rgb = m_LineColours[d];
         for (int i = 0; i < m_LineWidth; ++i) {
             const LinePixel p = LinePixelAt(direction, w, h, offset, int(d), i);
             if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) {
-                bitmap.setPixel(p.x, p.y, rgb);
+                pixels[std::ptrdiff_t(p.y) * stride + p.x] = rgb;
                 painted = PixelRect{std::min(painted.left, p.x), std::min(painted.top, p.y),
                                     std::max(painted.right, p.x + 1), std::max(painted.bottom, p.y + 1)};
             }

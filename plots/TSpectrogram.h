@@ -290,8 +290,11 @@ private:
     void MarkChanged(const QImage& bitmap, const platform::PixelRect& rect);
     // The part of each pane's picture changed since the last live drawing (empty: none).
     platform::PixelRect m_PaneChanged[2];
-    // The line's colours; none when the scale cannot place its levels.
-    std::optional<std::vector<uint32_t>> LineColors(const TSpectralData& spectrum);
+    // The line's colours as pixels into m_LineColours; false when the scale cannot place its levels.
+    bool LineColors(const TSpectralData& spectrum);
+    std::vector<float> m_LineLevels;  // the line's buffers, kept between lines
+    std::vector<int> m_LineIndices;
+    std::vector<QRgb> m_LineColours;
     void RecordColumns(float elapsed, float stamp);
     // Peak and minimum of the main spectrum over the visible bins into records [first, end)
     // (the columns of one line, which share them).

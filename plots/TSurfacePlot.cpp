@@ -485,11 +485,14 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     // The picture moves one pixel right and a spectrum's rows up, in place (each row from one
     // further down, which is not yet overwritten); the strips it leaves are cleared.
     const QRgb backRgb = platform::ToQRgb(background);
-    const auto pixelRow = [&bitmap](int y) { return reinterpret_cast<QRgb*>(bitmap.scanLine(y)); };
+    // The picture is made unshared once; its rows are then reached without a check each.
+    QRgb* const pixels = reinterpret_cast<QRgb*>(bitmap.bits());
+    const std::ptrdiff_t stride = bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
+    const auto pixelRow = [pixels, stride](int y) { return pixels + std::ptrdiff_t(y) * stride; };
     for (int y = 0; y < B; ++y) {
         QRgb* row = pixelRow(y);
         if (W > 1 && y + m_RowSpacing < B)
-            std::memmove(row + 1, bitmap.constScanLine(y + m_RowSpacing), std::size_t(W - 1) * sizeof(QRgb));
+            std::memmove(row + 1, pixelRow(y + m_RowSpacing), std::size_t(W - 1) * sizeof(QRgb));
         if (y >= B - m_RowSpacing)
             std::fill(row, row + W, backRgb);
         else
@@ -499,9 +502,8 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
         SurfaceLevelScale::Make(m_Scaling.AmpScaleType, o.PlotTop, o.PlotRange, B / 3);
     if (!scale) return false;
     const RangeMaxima maxima(spectrum);
-    const std::vector<SurfacePoint> outline = BuildRowOutline(
-        m_Columns, [&maxima](int a, int b) { return double(maxima(a, b)); }, *scale, B, m_Scaling.FreqScaleType == 2,
-        solid);
+    BuildRowOutline(m_Columns, maxima, *scale, B, m_Scaling.FreqScaleType == 2, solid, m_OutlinePoints);
+    const std::vector<SurfacePoint>& outline = m_OutlinePoints;
     if (int(outline.size()) > m_PolygonCapacity) return false;
 
     const uint32_t pen = solid                                            ? o.LineColor
@@ -510,12 +512,10 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     // The profile hides what lies behind it: filled here in the picture's own pixels (a general
     // polygon fill of so long an outline costs far more), then outlined in the pen colour, also in
     // its pixels (the painter's outline where the points lie beyond what it draws as they are).
-    FillBelowOutline(outline, pixelRow(0), W, B, bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb)), backRgb,
-                     m_FillTops);
+    FillBelowOutline(outline, pixels, W, B, stride, backRgb, m_FillTops);
     m_Outline.resize(qsizetype(outline.size()));
     for (std::size_t k = 0; k < outline.size(); ++k) m_Outline[qsizetype(k)] = QPoint(outline[k].x, outline[k].y);
-    if (!platform::StrokeThinPolygon(m_Outline.constData(), int(m_Outline.size()), pixelRow(0),
-                                     bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb)), W, B,
+    if (!platform::StrokeThinPolygon(m_Outline.constData(), int(m_Outline.size()), pixels, stride, W, B,
                                      platform::ToQRgb(pen))) {
         QPainter p(&bitmap);
         p.setPen(QPen(platform::ToQColor(pen), 1));
@@ -527,9 +527,12 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     // with it, so that steep flanks shade from low to high.
     const QRgb penRgb = platform::ToQRgb(pen) & 0xFFFFFF;
     const int H = scale->FullHeight();
-    auto colourAt = [&](int y) {
-        return platform::ToQRgb(m_Colors[std::size_t(OutlineColourIndex(B, y, m_ColorCount, H))]);
-    };
+    // A colour depends on the pixel's row alone: one look-up a row, not one a pixel.
+    m_RowColours.resize(std::size_t(B));
+    for (int y = 0; y < B; ++y)
+        m_RowColours[std::size_t(y)] =
+            platform::ToQRgb(m_Colors[std::size_t(OutlineColourIndex(B, y, m_ColorCount, H))]);
+    auto colourAt = [this](int y) { return m_RowColours[std::size_t(y)]; };
     for (std::size_t j = 0; j + 2 < outline.size(); ++j) {
         const int x = outline[j].x, y = outline[j].y;
         if (x < 0 || x >= W || y < 0 || y >= B) continue;

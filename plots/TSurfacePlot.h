@@ -278,6 +278,8 @@ private:
     std::vector<uint32_t> m_PeakCandidates;  // the peak search's buffer, kept between rows
     std::vector<int> m_FillTops;             // the row fill's buffer, kept between rows
     QPolygon m_Outline;                      // the row's outline, kept between rows
+    std::vector<SurfacePoint> m_OutlinePoints;  // its points as the projection builds them, kept
+    std::vector<QRgb> m_RowColours;             // an outline pixel's colour by its picture row
     SurfaceTimeRange m_TimeRange;
     float m_LastLiveTime = 0.0f;  // the update-interval gate
     int m_MouseMode = 0;

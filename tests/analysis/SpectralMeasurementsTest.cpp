@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "SpectrumTestSupport.h"
+#include "analysis/RangeMaxima.h"
 #include "analysis/TSmoothing.h"
 
 using namespace spectrum_test;
@@ -319,6 +321,60 @@ TEST(SpectralPeakHoldReadings, ARangesMaximumIsTheLargestOfItsBinsReadings) {
     }
     s.m_bCoherenceResult = true;
     EXPECT_FLOAT_EQ(s.GetPeakHoldMax(5, 20), DbToAmplitudeRatio(-6.0f));
+}
+
+// The drawings' range maxima give the bits of GetMaxValue for every form of display value and
+// every kind of range: stored dB with and without a unit offset (the offset added once to the
+// largest stored value), and the forms that read bin by bin; values that are not numbers,
+// infinities, signed zeros and levels below GetMaxValue's floor; ranges of every length up to
+// two groups of eight and more, at every start within a group, cut at the last bin, empty,
+// reversed, one bin and the "previous bin" form.
+TEST(SpectralPeakHoldReadings, ARangesMaximumForTheDrawingsIsGetMaxValuesBits) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    const std::vector<float> specials{nan, -inf, inf, -0.0f, 0.0f, -2e6f, -1e30f, 3.5f, -999999.0f};
+    struct Form {
+        const char* name;
+        bool calibrated, psd, coherence;
+    };
+    const Form forms[] = {{"stored dB", false, false, false},
+                          {"calibrated dB", true, false, false},
+                          {"dB from the powers", false, true, false},
+                          {"coherence", false, false, true}};
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        TSpectralData s(Blocks(1, 1024), MakeScaling(1), 0, false);
+        CalibrationSettings cal = MakeCalibration(8, 1.0f);
+        if (form.calibrated) s.SetCalibration(&cal);
+        s.m_bPsd = form.psd;
+        s.m_bCoherenceResult = form.coherence;
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> level(-150.0f, 10.0f);
+        for (unsigned k = 0; k < s.m_NumBins; ++k) {
+            s.m_pAvgDb[k] = random() % 5 == 0 ? specials[random() % specials.size()] : level(random);
+            s.m_pAvgPower[k] = std::pow(10.0f, s.m_pAvgDb[k] / 10.0f);
+        }
+        const int n = int(s.m_NumBins);
+        std::vector<std::pair<int, int>> ranges{{-1, 0}, {-1, 5}, {5, 6}, {9, 9}, {9, 3}, {0, n - 1},
+                                                {n - 20, n + 40}, {n - 1, n + 5}, {n, n + 9}};
+        for (int a = 0; a < 9; ++a)
+            for (int length = 0; length <= 27; ++length) ranges.emplace_back(a + 40, a + 40 + length);
+        // Runs of every special value alone, so that each decides a maximum.
+        for (std::size_t v = 0; v < specials.size(); ++v) {
+            for (int k = 100; k < 124; ++k) s.m_pAvgDb[k] = k == 100 + int(v) ? specials[v] : -inf;
+            for (int k = 124; k < 140; ++k) s.m_pAvgDb[k] = nan;
+            const RangeMaxima maxima(s);
+            for (const auto& r : std::vector<std::pair<int, int>>{{100, 123}, {99, 131}, {101, 139}, {124, 139}}) {
+                SCOPED_TRACE(std::to_string(v) + ": " + std::to_string(r.first) + "…" + std::to_string(r.second));
+                EXPECT_EQ(std::bit_cast<uint32_t>(maxima(r.first, r.second)),
+                          std::bit_cast<uint32_t>(s.GetMaxValue(r.first, r.second)));
+            }
+        }
+        const RangeMaxima maxima(s);
+        for (const auto& [a, b] : ranges) {
+            SCOPED_TRACE(std::to_string(a) + "…" + std::to_string(b));
+            EXPECT_EQ(std::bit_cast<uint32_t>(maxima(a, b)), std::bit_cast<uint32_t>(s.GetMaxValue(a, b)));
+        }
+    }
 }
 
 TEST(SpectralPeakHoldReadings, HeldTotalPowerWithTheTotalsOwnOrAnotherWeighting) {

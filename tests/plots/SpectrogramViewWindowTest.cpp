@@ -220,6 +220,54 @@ TEST_F(SpectrogramViewWindowTest, LinesFedInBatchesArePaintedOnceABatchAndMatchL
     }
 }
 
+// The pictures a run draws, kept as checksums of their pixels: every direction, both ways of
+// scrolling, each colour mode, after lines of jagged levels that cross the scale's ends and
+// overlapped lines that wrap. A change in how a line is drawn shows here.
+TEST_F(SpectrogramViewWindowTest, PicturesAfterARunAreThePicturesTheyWere) {
+    struct Case {
+        int direction, scrollType, colourMode;
+        uint64_t sum;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0x23fb6517ce08d9f9ull}, {1, 0, 0, 0xbc0f821ccaabcd59ull}, {2, 0, 0, 0x3b43a7eb0c150734ull},
+        {3, 0, 0, 0xb6abd74ff45b2ce8ull}, {0, 1, 0, 0x3f1bca261a004f5full}, {1, 1, 1, 0x75112b80e66d9b0dull},
+        {2, 1, 2, 0xbaecd28c9dec0f31ull}, {3, 1, 0, 0x2159d6cb5f334309ull}, {0, 0, 1, 0x89a818de7d1a3db7ull},
+        {2, 0, 2, 0xf1464f1b76ec1c28ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "direction " << c.direction << " scroll " << c.scrollType << " colours "
+                                        << c.colourMode);
+        settings.Direction = int16_t(c.direction);
+        settings.ScrollType = int16_t(c.scrollType);
+        settings.ColorMode = int16_t(c.colourMode);
+        settings.MinCustomColor = platform::MakeRgb(20, 30, 200);
+        settings.MaxCustomColor = platform::MakeRgb(250, 220, 10);
+        auto view = Open();
+        view->ShowLogo(false);
+        uint32_t seed = 777;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1u << 24);
+        };
+        for (int line = 0; line < 340; ++line) {
+            for (unsigned k = 0; k < spectrum->m_NumBins; ++k) {
+                spectrum->m_pAvgDb[k] = -70.0f + 80.0f * next() * next() - float(line % 9) * 3.0f;
+                spectrum->m_pAvgPower[k] = std::pow(10.0f, spectrum->m_pAvgDb[k] / 10.0f);
+            }
+            const float t = 0.1f * float(line + 1);
+            view->AddLiveSpectrum(t, t);
+        }
+        const QImage& picture = view->PanePicture(0);
+        ASSERT_FALSE(picture.isNull());
+        uint64_t sum = 1469598103934665603ull;
+        for (int y = 0; y < picture.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x) sum = (sum ^ (row[x] & 0xFFFFFFu)) * 1099511628211ull;
+        }
+        EXPECT_EQ(sum, c.sum);
+    }
+}
+
 TEST_F(SpectrogramViewWindowTest, UpdateIntervalDropsSpectraBetweenLines) {
     settings.IntervalFlag = 1;
     settings.IntervalSecs = 2.0f;

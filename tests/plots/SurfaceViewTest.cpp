@@ -523,6 +523,65 @@ TEST_F(SurfaceViewTest, OutlinesAreColouredByHeightExceptInSolidMode) {
     }
 }
 
+// The pictures a run draws, kept as checksums of their pixels: every colour mode and frequency
+// scale, one and two panes, after rows of jagged levels that climb, fall and cross the scale's
+// ends, so that flanks, fills and colours all change. A change in how a row is drawn shows here.
+TEST_F(SurfaceViewTest, RowPicturesAfterARunAreThePicturesTheyWere) {
+    struct Case {
+        int colourMode;
+        unsigned short freqScale;
+        bool twoPanes;
+        uint64_t first, second;
+    };
+    const Case cases[] = {
+        {0, 0, false, 0x335af1f279ebe1faull, 0},
+        {1, 0, false, 0x07adc5362d6d8b9bull, 0},
+        {2, 0, false, 0xf9c02910e5f4b665ull, 0},
+        {3, 0, false, 0x2ae710a3ba15079aull, 0},
+        {0, 1, false, 0xb55000efb3d9b5f0ull, 0},
+        {2, 1, false, 0x47305f8011bbfb8aull, 0},
+        {0, 0, true, 0xd9bff072db146416ull, 0x602d96a542467610ull},
+        {3, 1, true, 0x51b4fea42310ab70ull, 0x884ab35fac09e97cull},
+    };
+    auto checksum = [](const QImage& image) {
+        uint64_t h = 1469598103934665603ull;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) h = (h ^ (row[x] & 0xFFFFFFu)) * 1099511628211ull;
+        }
+        return h;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.colourMode << " scale " << c.freqScale << " panes "
+                                        << (c.twoPanes ? 2 : 1));
+        options.ColorMode = int16_t(c.colourMode);
+        options.LineColor = platform::MakeRgb(200, 40, 90);
+        options.MinCustomColor = platform::MakeRgb(20, 30, 200);
+        options.MaxCustomColor = platform::MakeRgb(250, 220, 10);
+        scaling = spectrum_test::MakeScaling(kAmpScaleDb, c.freqScale);
+        spectrum = std::make_unique<TSpectralData>(fft, scaling, 0, false);
+        second = std::make_unique<TSpectralData>(fft, scaling, 1, false);
+        auto view = OpenView(c.twoPanes);
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1u << 24);
+        };
+        for (int row = 0; row < 90; ++row) {
+            for (TSpectralData* s : {spectrum.get(), second.get()})
+                for (unsigned k = 0; k < s->m_NumBins; ++k) {
+                    const float tone = k == unsigned(40 + row * 3) % s->m_NumBins ? 130.0f : 0.0f;
+                    Set(*s, k, -125.0f + 135.0f * next() * next() + tone - float(row % 7) * 4.0f);
+                }
+            view->AddLiveSpectrum(float(row), float(row));
+        }
+        const uint64_t first = checksum(view->RowPicture(0));
+        const uint64_t second = c.twoPanes ? checksum(view->RowPicture(1)) : 0;
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(second, c.second);
+    }
+}
+
 TEST_F(SurfaceViewTest, TheUpdateIntervalDropsBlocksThatComeTooSoon) {
     options.IntervalFlag = 1;
     options.IntervalSecs = 1.0f;
