@@ -125,7 +125,7 @@ void TSpectralData::AverageBlock(const float* crossA, const float* crossB, bool 
 
 void TSpectralData::AverageCrossSpectrumWith(TSpectralData& other, const float* a, const float* b, bool bandsPerBin,
                                              bool otherBandsPerBin, AveragedDb db) {
-    AverageCrossSpectrumAndChannels(other, a, b, bandsPerBin, otherBandsPerBin, db, nullptr);
+    AverageCrossSpectrumAndChannels(&other, a, b, bandsPerBin, otherBandsPerBin, db, nullptr);
 }
 
 bool TSpectralData::StepReferenceUpToPowers(unsigned bins, PowerAverageTarget& waiting) {
@@ -144,14 +144,24 @@ bool TSpectralData::StepReferenceUpToPowers(unsigned bins, PowerAverageTarget& w
 void TSpectralData::AverageChannelsAndCrossSpectrumWith(TSpectralData& other, TSpectralData& channelA,
                                                         TSpectralData& channelB, bool bandsPerBin,
                                                         bool otherBandsPerBin, AveragedDb db) {
+    AverageChannelsAndCross(&other, channelA, channelB, bandsPerBin, otherBandsPerBin, db);
+}
+
+void TSpectralData::AverageChannelsAndCrossSpectrum(TSpectralData& channelA, TSpectralData& channelB, bool bandsPerBin,
+                                                    AveragedDb db) {
+    AverageChannelsAndCross(nullptr, channelA, channelB, bandsPerBin, false, db);
+}
+
+void TSpectralData::AverageChannelsAndCross(TSpectralData* other, TSpectralData& channelA, TSpectralData& channelB,
+                                            bool bandsPerBin, bool otherBandsPerBin, AveragedDb db) {
     const float* a = channelA.m_pWork;
     const float* b = channelB.m_pWork;
     const bool apart =
-        &channelA != &channelB && &channelA != this && &channelA != &other && &channelB != this && &channelB != &other;
+        &channelA != &channelB && &channelA != this && &channelA != other && &channelB != this && &channelB != other;
     if (!apart) {
         channelB.AverageReference();
         channelA.AverageReference();
-        AverageCrossSpectrumWith(other, a, b, bandsPerBin, otherBandsPerBin, db);
+        AverageCrossSpectrumAndChannels(other, a, b, bandsPerBin, otherBandsPerBin, db, nullptr);
         return;
     }
     PowerAverageTarget channels[2];
@@ -163,10 +173,10 @@ void TSpectralData::AverageChannelsAndCrossSpectrumWith(TSpectralData& other, TS
     }
     if (waitingB) AveragePowersAlone(channels[1], b, m_NumBins);
     if (waitingA) AveragePowersAlone(channels[0], a, m_NumBins);
-    AverageCrossSpectrumWith(other, a, b, bandsPerBin, otherBandsPerBin, db);
+    AverageCrossSpectrumAndChannels(other, a, b, bandsPerBin, otherBandsPerBin, db, nullptr);
 }
 
-void TSpectralData::AverageCrossSpectrumAndChannels(TSpectralData& other, const float* a, const float* b,
+void TSpectralData::AverageCrossSpectrumAndChannels(TSpectralData* other, const float* a, const float* b,
                                                     bool bandsPerBin, bool otherBandsPerBin, AveragedDb db,
                                                     const PowerAverageTarget* channels) {
     const SpectralKernelSet& kernels = SpectralKernels();
@@ -177,31 +187,35 @@ void TSpectralData::AverageCrossSpectrumAndChannels(TSpectralData& other, const 
         AveragePowersAlone(channels[0], a, m_NumBins);
         AveragePowersAlone(channels[1], b, m_NumBins);
     };
-    if (&other == this || !a || !b || !CanAverage() || !other.CanAverage() || other.m_NumBins != m_NumBins) {
+    const bool otherAveragesApart = other && (other == this || !other->CanAverage() || other->m_NumBins != m_NumBins);
+    if (!a || !b || !CanAverage() || otherAveragesApart) {
         averageChannelsApart();
         AverageCrossSpectrum(a, b, bandsPerBin, db);
-        other.AverageCrossSpectrum(a, b, otherBandsPerBin, db);
+        if (other) other->AverageCrossSpectrum(a, b, otherBandsPerBin, db);
         return;
     }
-    m_bComplexResult = other.m_bComplexResult = true;
+    m_bComplexResult = true;
+    if (other) other->m_bComplexResult = true;
     const Derived derived = db == AveragedDb::Convert ? Derived::All : Derived::AllButAveragedDb;
     KeepDbLeftToReader(derived);
-    other.KeepDbLeftToReader(derived);
-    const float c = StepBlockCount(), otherC = other.StepBlockCount();
-    if (UsesRing() || other.UsesRing()) {
+    if (other) other->KeepDbLeftToReader(derived);
+    const float c = StepBlockCount(), otherC = other ? other->StepBlockCount() : 0.0f;
+    if (UsesRing() || (other && other->UsesRing())) {
         averageChannelsApart();
         AverageStep(a, b, c, true);
-        other.AverageStep(a, b, otherC, true);
+        if (other) other->AverageStep(a, b, otherC, true);
     } else {
-        // Both by the running rule: the cross spectrum is formed once for both.
-        const CrossAverageTarget targets[2] = {RunningCrossTarget(*this, c), RunningCrossTarget(other, otherC)};
-        kernels.runningCrossAverage(a, b, averaged, targets, 2, channels);
-        for (TSpectralData* s : {this, &other})
-            kernels.crossSpectrum(a + 2 * size_t(averaged), b + 2 * size_t(averaged), s->m_pWork + 2 * size_t(averaged),
-                                  m_NumBins - averaged);
+        // By the running rule: the cross spectrum is formed once for both objects.
+        const CrossAverageTarget targets[2] = {RunningCrossTarget(*this, c),
+                                               other ? RunningCrossTarget(*other, otherC) : CrossAverageTarget{}};
+        kernels.runningCrossAverage(a, b, averaged, targets, other ? 2 : 1, channels);
+        for (TSpectralData* s : {this, other})
+            if (s)
+                kernels.crossSpectrum(a + 2 * size_t(averaged), b + 2 * size_t(averaged),
+                                      s->m_pWork + 2 * size_t(averaged), m_NumBins - averaged);
     }
     DeriveFromAverages(bandsPerBin, derived);
-    other.DeriveFromAverages(otherBandsPerBin, derived);
+    if (other) other->DeriveFromAverages(otherBandsPerBin, derived);
 }
 
 void TSpectralData::DeriveFromAverages(bool bandsPerBin, Derived derived) {

@@ -274,23 +274,39 @@ void CrossAverageInto(const float* a, const float* b, size_t count, const CrossA
         magnitudesA = channels[0].magnitudes;
         magnitudesB = channels[1].magnitudes;
     }
-    size_t k = 0;
-    for (; k + 8 <= count; k += 8) {
+    // A group's cross spectrum in split parts and its magnitudes; the channels' powers are
+    // averaged on the way, being complete once the group is read.
+    struct CrossGroup {
+        __m256 re, im, magnitude;
+    };
+    auto groupAt = [&](size_t k) {
         const __m256 a0 = _mm256_loadu_ps(a + 2 * k), a1 = _mm256_loadu_ps(a + 2 * k + 8);
         const __m256 b0 = _mm256_loadu_ps(b + 2 * k), b1 = _mm256_loadu_ps(b + 2 * k + 8);
         const __m256 ar = _mm256_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0)),
                      ai = _mm256_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
         const __m256 br = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)),
                      bi = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m256 re = _mm256_add_ps(_mm256_mul_ps(ar, br), _mm256_mul_ps(ai, bi));
-        const __m256 im = _mm256_sub_ps(_mm256_mul_ps(ai, br), _mm256_mul_ps(ar, bi));
-        const __m256 x0 = _mm256_unpacklo_ps(re, im), x1 = _mm256_unpackhi_ps(re, im);
+        CrossGroup group;
+        group.re = _mm256_add_ps(_mm256_mul_ps(ar, br), _mm256_mul_ps(ai, bi));
+        group.im = _mm256_sub_ps(_mm256_mul_ps(ai, br), _mm256_mul_ps(ar, bi));
         if constexpr (Channels) {
             ChannelPowerAverage(channelPowerA + k, ar, ai, previousA, reciprocalA, magnitudesA);
             ChannelPowerAverage(channelPowerB + k, br, bi, previousB, reciprocalB, magnitudesB);
         }
-        const __m256 magnitude =
-            InBinOrder(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im))));
+        group.magnitude = InBinOrder(
+            _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(group.re, group.re), _mm256_mul_ps(group.im, group.im))));
+        return group;
+    };
+    size_t k = 0;
+    CrossGroup next{};
+    if (count >= 8) next = groupAt(0);
+    for (; k + 8 <= count; k += 8) {
+        // The next group's square roots are started a group early, so that the targets' steps
+        // do not wait for them.
+        const CrossGroup group = next;
+        if (k + 16 <= count) next = groupAt(k + 8);
+        const __m256 x0 = _mm256_unpacklo_ps(group.re, group.im), x1 = _mm256_unpackhi_ps(group.re, group.im);
+        const __m256 magnitude = group.magnitude;
 #pragma GCC unroll 2
         for (int t = 0; t < Targets; ++t) {
             const CrossAverageTarget& target = local[t];
@@ -332,7 +348,9 @@ void RunningCrossAverage(const float* a, const float* b, size_t count, const Cro
         CrossAverageInto<2, true>(a, b, count, targets, channels);
     else if (targetCount == 2)
         CrossAverageInto<2, false>(a, b, count, targets, nullptr);
-    else if (targetCount == 1 && !channels)
+    else if (targetCount == 1 && channels)
+        CrossAverageInto<1, true>(a, b, count, targets, channels);
+    else if (targetCount == 1)
         CrossAverageInto<1, false>(a, b, count, targets, nullptr);
     else
         BaselineSpectralKernels().runningCrossAverage(a, b, count, targets, targetCount, channels);
@@ -453,8 +471,20 @@ size_t PeakIndex(const float* values, size_t from, size_t to, size_t none) {
     for (float v : lanes) largest = v > largest ? v : largest;
     for (; k < to; ++k) largest = values[k] > largest ? values[k] : largest;
     if (!(largest > 0.0f)) return none;
+    // Where it first occurs, four vectors a test: one branch for every 32 bins, as the search
+    // runs on average over half of them.
     const __m256 target = Float(largest);
-    for (k = from; k + 8 <= to; k += 8) {
+    for (k = from; k + 32 <= to; k += 32) {
+        __m256 equal[4];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) equal[j] = _mm256_cmp_ps(_mm256_loadu_ps(values + k + 8 * j), target, _CMP_EQ_OQ);
+        const __m256 any = _mm256_or_ps(_mm256_or_ps(equal[0], equal[1]), _mm256_or_ps(equal[2], equal[3]));
+        if (_mm256_movemask_ps(any) == 0) continue;
+        for (int j = 0; j < 4; ++j)
+            if (const int hits = _mm256_movemask_ps(equal[j]))
+                return k + 8 * size_t(j) + size_t(__builtin_ctz(unsigned(hits)));
+    }
+    for (; k + 8 <= to; k += 8) {
         const int hits = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(values + k), target, _CMP_EQ_OQ));
         if (hits) return k + size_t(__builtin_ctz(unsigned(hits)));
     }
@@ -490,6 +520,14 @@ double SumPowers(const float* power, size_t from, size_t to, float psd2, const f
     const __m256d vpsd2 = _mm256_set1_pd(psd2);
     __m256d sum[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
     size_t k = from;
+    if (psd2 == 1.0f && !stdWeighting && !totalWeighting) {
+        // The usual total: multiplying by 1 changes no bit, so the powers are added as they are,
+        // without a test of the tables in every step.
+        for (; k + 16 <= to; k += 16)
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j)
+                sum[j] = _mm256_add_pd(sum[j], _mm256_cvtps_pd(_mm_loadu_ps(power + k + 4 * size_t(j))));
+    }
     for (; k + 16 <= to; k += 16) {
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {

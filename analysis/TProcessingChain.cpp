@@ -517,13 +517,11 @@ bool TProcessingChain::Compute(int mode, const ChainSpectra& spectra, float t) {
         TSpectralData* den = leftOverRight ? right : left;
         transform(left, leftWindow);
         transform(right, rightWindow);
-        // The transfer magnitude replaces the averaged power and its dB values.
-        combined->AverageCrossSpectrum(num->m_pWork, den->m_pWork, false, kDbReplacedNext);
         if (vector) setAveraging(right);
-        // The channels are averaged after the cross spectrum, so the reference power includes
-        // this block.
-        left->AverageReference();
-        right->AverageReference();
+        // The cross spectrum and the channels averaged in one pass where they can be, so the
+        // reference power includes this block. The transfer magnitude replaces the averaged
+        // power and its dB values.
+        combined->AverageChannelsAndCrossSpectrum(*num, *den, false, kDbReplacedNext);
         if (!combined->ComputeTransferMagnitude(den->m_pAvgPower)) combined->UpdateAveragedDb();
         combined->UpdatePeakHold();
         return true;
@@ -532,14 +530,13 @@ bool TProcessingChain::Compute(int mode, const ChainSpectra& spectra, float t) {
         if (!haveBoth || !combined || !coherence) return false;
         transform(left, leftWindow);
         transform(right, rightWindow);
-        // The coherence replaces the averaged power and its dB values.
-        coherence->AverageCrossSpectrum(left->m_pWork, right->m_pWork, true, kDbReplacedNext);
         if (vector) {
             setAveraging(left);
             setAveraging(right);
         }
-        left->AverageReference();
-        right->AverageReference();
+        // The cross spectrum and the channels in one pass where they can be; the coherence
+        // replaces the averaged power and its dB values.
+        coherence->AverageChannelsAndCrossSpectrum(*left, *right, true, kDbReplacedNext);
         if (!coherence->ComputeCoherence(left->m_pAvgPower, right->m_pAvgPower)) coherence->UpdateAveragedDb();
         coherence->UpdatePeakHold();
         return true;

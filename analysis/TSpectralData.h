@@ -184,6 +184,10 @@ public:
     // the cross spectrum's pass.
     void AverageChannelsAndCrossSpectrumWith(TSpectralData& other, TSpectralData& channelA, TSpectralData& channelB,
                                              bool bandsPerBin, bool otherBandsPerBin, AveragedDb db);
+    // The same with this object alone: channelB.AverageReference(),
+    // channelA.AverageReference() and AverageCrossSpectrum(channelA's work buffer, channelB's, …).
+    void AverageChannelsAndCrossSpectrum(TSpectralData& channelA, TSpectralData& channelB, bool bandsPerBin,
+                                         AveragedDb db);
     // The dB values of the averaged power as averaging forms them (every bin but the last).
     void UpdateAveragedDb();
     // The averaging of a channel whose averaged power only feeds a two-channel result and is
@@ -366,7 +370,10 @@ private:
     // AverageReference up to the averaging of the powers; where they go by the running rule
     // alone, over `bins` bins, they are left to `waiting` and true is given.
     bool StepReferenceUpToPowers(unsigned bins, PowerAverageTarget& waiting);
-    void AverageCrossSpectrumAndChannels(TSpectralData& other, const float* a, const float* b, bool bandsPerBin,
+    // With `other` null, this object alone.
+    void AverageChannelsAndCross(TSpectralData* other, TSpectralData& channelA, TSpectralData& channelB,
+                                 bool bandsPerBin, bool otherBandsPerBin, AveragedDb db);
+    void AverageCrossSpectrumAndChannels(TSpectralData* other, const float* a, const float* b, bool bandsPerBin,
                                          bool otherBandsPerBin, AveragedDb db, const PowerAverageTarget* channels);
     void DeriveFromAverages(bool bandsPerBin, Derived derived);
     void SumRingAgain(int slots);

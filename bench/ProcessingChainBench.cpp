@@ -6,12 +6,14 @@
 // forward FFTs. Each iteration first copies a fresh block into both channels' work buffers, as
 // acquisition does, and so do the other benchmarks. A second block is the stereo mode with each
 // channel's own spectrum ("both channels"), beside its two bare FFTs: the cost of what surrounds
-// the transforms (peak hold, averaging, dB values). Items per second are blocks per second; the
-// tables after the run give the blocks' times over the others.
+// the transforms (peak hold, averaging, dB values). The coherence alone is timed beside its two
+// bare FFTs too. Items per second are blocks per second; the tables after the run give the
+// blocks' times over the others.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSignals.h"
@@ -44,6 +46,13 @@ bench::ChainSettings BothChannels(int n) {
     return settings;
 }
 
+// Stereo, the coherence alone, as TransferAndCoherence otherwise.
+bench::ChainSettings CoherenceAlone(int n) {
+    bench::ChainSettings settings = TransferAndCoherence(n);
+    settings.channelProcessing = 10;
+    return settings;
+}
+
 // One block of the chain with `settings`, with the peak hold of the spectrum view's first-start
 // settings.
 void ComputeSpectra(benchmark::State& state, const bench::ChainSettings& settings) {
@@ -73,6 +82,8 @@ void BM_ComputeSpectraTransferAndCoherence(benchmark::State& state) {
 void BM_ComputeSpectraBothChannels(benchmark::State& state) {
     ComputeSpectra(state, BothChannels(int(state.range(0))));
 }
+
+void BM_ComputeSpectraCoherence(benchmark::State& state) { ComputeSpectra(state, CoherenceAlone(int(state.range(0)))); }
 
 // The block's transform step alone: both channels' blocks copied in, windowed and transformed
 // with their bin factors, on the chain's own objects.
@@ -125,14 +136,18 @@ void PrintTable(const bench::MedianCollector& medians) {
                     bench::Figure(block / steps).c_str(), bench::Figure(ffts).c_str(),
                     bench::Figure(block / ffts).c_str());
     }
-    std::printf("\nStereo \"both channels\" block with peak hold, median µs, beside its two bare FFTs\n");
-    std::printf("%9s %12s %12s %7s\n", "n", "block", "2 FFTs", "ratio");
-    for (int n : kSizes) {
-        const std::string size = "/" + std::to_string(n);
-        const double block = medians.Seconds("BM_ComputeSpectraBothChannels" + size) * 1e6;
-        const double ffts = medians.Seconds("BM_TwoForwardFfts" + size) * 1e6;
-        std::printf("%9d %12s %12s %7s\n", n, bench::Figure(block).c_str(), bench::Figure(ffts).c_str(),
-                    bench::Figure(block / ffts).c_str());
+    for (const auto& [caption, benchmark] :
+         {std::pair{"Stereo \"both channels\" block with peak hold", "BM_ComputeSpectraBothChannels"},
+          std::pair{"Stereo coherence block", "BM_ComputeSpectraCoherence"}}) {
+        std::printf("\n%s, median µs, beside its two bare FFTs\n", caption);
+        std::printf("%9s %12s %12s %7s\n", "n", "block", "2 FFTs", "ratio");
+        for (int n : kSizes) {
+            const std::string size = "/" + std::to_string(n);
+            const double block = medians.Seconds(benchmark + size) * 1e6;
+            const double ffts = medians.Seconds("BM_TwoForwardFfts" + size) * 1e6;
+            std::printf("%9d %12s %12s %7s\n", n, bench::Figure(block).c_str(), bench::Figure(ffts).c_str(),
+                        bench::Figure(block / ffts).c_str());
+        }
     }
 }
 
@@ -145,6 +160,7 @@ BENCHMARK(BM_ComputeSpectraTransferAndCoherence)
     ->Arg(1048576)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComputeSpectraBothChannels)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputeSpectraCoherence)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoTransformSteps)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoForwardFfts)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
 

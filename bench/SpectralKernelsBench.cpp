@@ -4,6 +4,7 @@
 // FFT) and 65536 bins. The table after the run gives nanoseconds per bin side by side.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -102,6 +103,59 @@ void BM_CrossAverage(benchmark::State& state) {
             const CrossAverageTarget target{cross.data(), avgPairs.data(), avgPower.data(), c, false};
             s.runningCrossAverage(a.data(), b.data(), n, &target, 1, nullptr);
             benchmark::DoNotOptimize(avgPower.data());
+        });
+}
+
+// The transfer with coherence block's cross step: the cross spectrum averaged into two targets
+// and both channels' powers into their own averages in one pass. The plain form is the
+// separate passes, with the processor's set.
+void BM_CrossAverageBoth(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    const std::vector<float> a = Signed(2 * n, 16), b = Signed(2 * n, 17);
+    std::vector<float> cross[2] = {std::vector<float>(2 * n), std::vector<float>(2 * n)};
+    std::vector<float> avgPairs[2] = {Signed(2 * n, 18), Signed(2 * n, 19)};
+    std::vector<float> avgPower[2] = {Positive(n, 20), Positive(n, 21)};
+    std::vector<float> powerA = Positive(n, 22), powerB = Positive(n, 23);
+    const float c = 8.0f;
+    Run(
+        state,
+        [&] {
+            const SpectralKernelSet& s = SpectralKernels();
+            s.runningAverage(nullptr, powerB.data(), b.data(), n, c, false, false);
+            s.runningAverage(nullptr, powerA.data(), a.data(), n, c, false, false);
+            s.crossSpectrum(a.data(), b.data(), cross[0].data(), n);
+            std::copy(cross[0].begin(), cross[0].end(), cross[1].begin());
+            for (int t = 0; t < 2; ++t)
+                s.runningAverage(avgPairs[t].data(), avgPower[t].data(), cross[t].data(), n, c, false, true);
+            benchmark::DoNotOptimize(avgPower[1].data());
+        },
+        [&](const SpectralKernelSet& s) {
+            const CrossAverageTarget targets[2] = {{cross[0].data(), avgPairs[0].data(), avgPower[0].data(), c, false},
+                                                   {cross[1].data(), avgPairs[1].data(), avgPower[1].data(), c, false}};
+            const PowerAverageTarget channels[2] = {{powerA.data(), c, false}, {powerB.data(), c, false}};
+            s.runningCrossAverage(a.data(), b.data(), n, targets, 2, channels);
+            benchmark::DoNotOptimize(avgPower[1].data());
+        });
+}
+
+// The peak bin of averaged powers with the largest value in the middle of the bins. The plain
+// form is one loop keeping the largest value and where it is.
+void BM_PeakIndex(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    std::vector<float> power = Positive(n, 24);
+    power[n / 2 + 3] = 1e30f;
+    Run(
+        state,
+        [&] {
+            size_t peak = n;
+            float best = 0.0f;
+            for (size_t k = 0; k < n; ++k)
+                if (power[k] > best) best = power[peak = k];
+            benchmark::DoNotOptimize(peak);
+        },
+        [&](const SpectralKernelSet& s) {
+            size_t peak = s.peakIndex(power.data(), 1, n, n);
+            benchmark::DoNotOptimize(peak);
         });
 }
 
@@ -228,8 +282,8 @@ void PrintTable(const bench::MedianCollector& medians) {
     for (const SpectralKernelSet* s : sets) std::printf(" %10s", s->name);
     std::printf("\n");
     for (const char* kernel :
-         {"BM_PowersToDb", "BM_RunningAverage", "BM_CrossAverage", "BM_RingSums", "BM_RingSumsPowers", "BM_Coherence",
-          "BM_SumPowers", "BM_PeakHold"}) {
+         {"BM_PowersToDb", "BM_RunningAverage", "BM_CrossAverage", "BM_CrossAverageBoth", "BM_RingSums",
+          "BM_RingSumsPowers", "BM_Coherence", "BM_SumPowers", "BM_PeakIndex", "BM_PeakHold"}) {
         for (int n : kSizes) {
             std::printf("%-20s %8d", kernel + 3, n);
             for (int set = -1; set < int(sets.size()); ++set) {
@@ -247,6 +301,8 @@ void PrintTable(const bench::MedianCollector& medians) {
 BENCHMARK(BM_PowersToDb)->Apply(Sets);
 BENCHMARK(BM_RunningAverage)->Apply(Sets);
 BENCHMARK(BM_CrossAverage)->Apply(Sets);
+BENCHMARK(BM_CrossAverageBoth)->Apply(Sets);
+BENCHMARK(BM_PeakIndex)->Apply(Sets);
 BENCHMARK(BM_RingSums)->Apply(Sets);
 BENCHMARK(BM_RingSumsPowers)->Apply(Sets);
 BENCHMARK(BM_Coherence)->Apply(Sets);

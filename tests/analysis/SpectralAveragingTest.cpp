@@ -293,7 +293,8 @@ TEST(SpectralAveraging, ChannelsAveragedWithTheCrossSpectrumGetTheBitsOfTheSteps
     // Two channels, a coherence and a transfer object, fed the same random spectra two ways:
     // each channel's reference step and then the cross spectrum into both results, or all in
     // one call; followed, as the transfer and coherence mode does, by the coherence and the
-    // transfer magnitude. Every averaging type for the channels and the results (the running
+    // transfer magnitude. The same with the coherence object alone, as the coherence mode
+    // averages (the transfer objects then stay untouched). Every averaging type for the channels and the results (the running
     // rule, a ring, the vector rule, a linear average too long for a ring, the Sound Level
     // Meter mode), and a block too short for one vector.
     struct Case {
@@ -311,8 +312,9 @@ TEST(SpectralAveraging, ChannelsAveragedWithTheCrossSpectrumGetTheBitsOfTheSteps
         {1, 1, 5, 0, 5, 0, 8},  {0, 0, 2, 0, 9, 0, 1024},
     };
     std::mt19937 random(41);
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const Case& c = cases[i];
+    for (size_t i = 0; i < 2 * std::size(cases); ++i) {
+        const Case& c = cases[i % std::size(cases)];
+        const bool alone = i >= std::size(cases);
         // The second channel and the transfer object count one block more than their partners, and
         // the second channel may average by a type of its own.
         FftSettings channelFft = Averaging(c.channelType, c.channelBlocks, c.fftSize);
@@ -329,7 +331,8 @@ TEST(SpectralAveraging, ChannelsAveragedWithTheCrossSpectrumGetTheBitsOfTheSteps
         auto apart = objects(), together = objects();
         std::normal_distribution<float> value(0.0f, 300.0f);
         for (int block = 0; block < 12; ++block) {
-            const std::string where = "case " + std::to_string(i) + ", block " + std::to_string(block);
+            const std::string where =
+                "case " + std::to_string(i) + (alone ? " alone" : "") + ", block " + std::to_string(block);
             for (int channel = 0; channel < 2; ++channel) {
                 std::vector<float> spectrum(size_t(c.fftSize));
                 for (float& x : spectrum) x = value(random);
@@ -339,11 +342,16 @@ TEST(SpectralAveraging, ChannelsAveragedWithTheCrossSpectrumGetTheBitsOfTheSteps
             TSpectralData &a = *apart[0], &b = *apart[1], &coherence = *apart[2], &transfer = *apart[3];
             b.AverageReference();
             a.AverageReference();
-            coherence.AverageCrossSpectrumWith(transfer, a.m_pWork, b.m_pWork, false, true,
-                                               TSpectralData::AveragedDb::LeftToCaller);
             TSpectralData &a2 = *together[0], &b2 = *together[1], &coherence2 = *together[2], &transfer2 = *together[3];
-            coherence2.AverageChannelsAndCrossSpectrumWith(transfer2, a2, b2, false, true,
-                                                           TSpectralData::AveragedDb::LeftToCaller);
+            if (alone) {
+                coherence.AverageCrossSpectrum(a.m_pWork, b.m_pWork, true, TSpectralData::AveragedDb::LeftToCaller);
+                coherence2.AverageChannelsAndCrossSpectrum(a2, b2, true, TSpectralData::AveragedDb::LeftToCaller);
+            } else {
+                coherence.AverageCrossSpectrumWith(transfer, a.m_pWork, b.m_pWork, false, true,
+                                                   TSpectralData::AveragedDb::LeftToCaller);
+                coherence2.AverageChannelsAndCrossSpectrumWith(transfer2, a2, b2, false, true,
+                                                               TSpectralData::AveragedDb::LeftToCaller);
+            }
             for (size_t o = 0; o < 4; ++o) {
                 const TSpectralData& kept = *apart[o];
                 const TSpectralData& s = *together[o];

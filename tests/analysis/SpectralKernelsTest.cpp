@@ -186,6 +186,48 @@ std::vector<KernelCase> Cases() {
                          }});
     }
     {
+        // Finite powers over 60 binary orders, more than a double holds, so that a sum taken
+        // in another order shows in its bits (NaNs and infinities would hide it), with zeros
+        // and subnormals; every way of weighting, over ranges that start and end anywhere in a
+        // vector.
+        std::mt19937 random(21);
+        std::uniform_real_distribution<float> near(0.5f, 2.0f), octaves(-30.0f, 30.0f);
+        std::vector<float> finite(kBins), finiteWeights(kBins), finiteTotals(kBins);
+        for (size_t k = 0; k < kBins; ++k) {
+            finite[k] = k % 37 == 0 ? 0.0f : k % 41 == 0 ? 1e-41f : std::exp2(octaves(random)) * near(random);
+            finiteWeights[k] = k % 7 == 0 ? 0.0f : near(random);
+            finiteTotals[k] = near(random);
+        }
+        cases.push_back({"sumPowers of finite powers", [=](const SpectralKernelSet& s) {
+                             std::vector<double> sums;
+                             for (size_t from : {size_t(0), size_t(3), size_t(17)})
+                                 for (size_t to : {from + 15, from + 16, from + 47, kBins - 1, kBins})
+                                     for (float psd2 : {1.0f, 1.5f})
+                                         for (const float* std : {(const float*)nullptr, finiteWeights.data()})
+                                             for (const float* total : {(const float*)nullptr, finiteTotals.data()})
+                                                 sums.push_back(s.sumPowers(finite.data(), from, to, psd2, std, total));
+                             return sums;
+                         }});
+        // One largest value at every place of a 32-bin step and of the bins after the last
+        // one, with equal values after it in its vector, the next vector and the next step
+        // (the first wins) and a NaN before it.
+        cases.push_back({"peakIndex at every place", [=](const SpectralKernelSet& s) {
+                             std::vector<double> places;
+                             for (size_t from : {size_t(0), size_t(5)})
+                                 for (size_t peak = from; peak < kBins; ++peak) {
+                                     // Every place near either end, every 29th between.
+                                     if (peak >= from + 80 && peak + 40 < kBins && (peak - from) % 29 != 0) continue;
+                                     auto values = finite;
+                                     values[peak] = 3.0f;
+                                     for (size_t after : {1, 9, 33})
+                                         if (peak + after < kBins) values[peak + after] = 3.0f;
+                                     if (peak > from) values[peak - 1] = std::numeric_limits<float>::quiet_NaN();
+                                     places.push_back(double(s.peakIndex(values.data(), from, kBins, kBins)));
+                                 }
+                             return places;
+                         }});
+    }
+    {
         // Peaks in noise, next to NaNs and infinities, on plateaus (equal neighbours are no peak)
         // and one bin wide at the ends of the range; ranges that end the vectors anywhere.
         std::vector<float> noise = Values(kBins, 8, true);
