@@ -17,8 +17,8 @@ unsigned DdeTablePieces::PieceCount(unsigned lines) const {
     return m_Workers.CutCount(lines, kMinPieceLines, 8);
 }
 
-void DdeTablePieces::Grow(Piece& p, unsigned lines) {
-    const std::size_t wanted = p.Used + std::size_t(lines) * kTypicalLineChars + kDdeTableLineChars;
+void DdeTablePieces::Grow(Piece& p, std::size_t used, unsigned lines) {
+    const std::size_t wanted = used + std::size_t(lines) * kTypicalLineChars + kDdeTableLineChars;
     p.Bytes.resize(std::max(wanted, 2 * p.Bytes.size()));
 }
 

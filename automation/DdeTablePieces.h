@@ -35,13 +35,21 @@ public:
         if (m_Pieces.size() < count) m_Pieces.resize(count);
         auto piece = [&](unsigned i) {
             Piece& p = m_Pieces[i];
-            p.Used = 0;
             const unsigned end = first + ForkJoinWorkers::CutStart(lines, i + 1, count);
+            // The piece's end is kept in locals and stored once: a store a line into its record
+            // would make the lines of the neighbours' threads wait for it.
+            char* start = p.Bytes.data();
+            std::size_t room = p.Bytes.size();
+            std::size_t used = 0;
             for (unsigned k = first + ForkJoinWorkers::CutStart(lines, i, count); k < end; ++k) {
-                if (p.Bytes.size() < p.Used + kDdeTableLineChars) Grow(p, end - k);
-                char* const start = p.Bytes.data();
-                p.Used = std::size_t(write(start + p.Used, k) - start);
+                if (room < used + kDdeTableLineChars) {
+                    Grow(p, used, end - k);
+                    start = p.Bytes.data();
+                    room = p.Bytes.size();
+                }
+                used = std::size_t(write(start + used, k) - start);
             }
+            p.Used = used;
         };
         if (count == 1) {
             piece(0);
@@ -58,15 +66,16 @@ public:
     std::size_t RunningHelpers() const { return m_Workers.RunningHelpers(); }
 
 private:
-    struct Piece {
+    // A cache line a piece: each is written by its own thread.
+    struct alignas(64) Piece {
         std::string Bytes;  // only grows; Used of it is the piece's text
         std::size_t Used = 0;
         std::size_t At = 0;  // where it goes in the joined text
     };
 
     unsigned PieceCount(unsigned lines) const;
-    // Room for `lines` more lines of a typical length, and at least one of any length.
-    static void Grow(Piece& p, unsigned lines);
+    // Room past `used` for `lines` more lines of a typical length, and at least one of any length.
+    static void Grow(Piece& p, std::size_t used, unsigned lines);
     // Pieces 0 … count − 1 in order, as one text.
     std::string Join(unsigned count);
 

@@ -3,6 +3,10 @@
 // request as a client's request or one advise post asks for it. The acquisition tick is 10 ms:
 // an advised table costs its request once per analysed block and linked item.
 //
+// Each reports "process_cpu_ms", the CPU time of the whole process a request: the helper threads
+// that write a long table's pieces are not in the benchmark's own CPU column, which is the
+// asking thread's.
+//
 // BM_RequestOverTheBus: the same requests as a client makes them, on a private session bus: from
 // the call leaving a client connection of this process (on Qt's bus thread) to its text in the
 // client's hands, through the bus daemon and the server on this thread's event loop. Qt has one
@@ -14,6 +18,8 @@
 #include <benchmark/benchmark.h>
 #include <dbus/dbus.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -24,17 +30,37 @@
 
 namespace {
 
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The process's CPU time from its making to Report, a request.
+class ProcessCpu {
+public:
+    void Report(benchmark::State& state) const {
+        if (state.iterations() > 0)
+            state.counters["process_cpu_ms"] = 1e3 * (ProcessCpuSeconds() - m_Start) / double(state.iterations());
+    }
+
+private:
+    double m_Start = ProcessCpuSeconds();
+};
+
 void BM_Request(benchmark::State& state, const char* item) {
     const bench::ChainSettings settings = bench::StereoBlocks(int(state.range(0)));
     const int number = FindDdeItemNumber(item);
     std::size_t bytes = 0;
     const bool built = bench::WithChain(settings, [&](CMainFrame& frame) {
         bench::AnalyseNoise(frame);
+        const ProcessCpu cpu;
         for (auto _ : state) {
             auto text = frame.OnDdeRequest(number);
             bytes = text ? text->size() : 0;
             benchmark::DoNotOptimize(text);
         }
+        cpu.Report(state);
     });
     if (!built) state.SkipWithError("the chain could not be built");
     state.counters["bytes"] = double(bytes);
@@ -56,7 +82,9 @@ void BM_RequestOverTheBus(benchmark::State& state, const char* item) {
             // The first call opens the conversation.
             QString text;
             if (client.isConnected() && bench::CallTopic(client, "Request", "Version Number")) {
+                const ProcessCpu cpu;
                 for (auto _ : state) bytes = bench::CallTopic(client, "Request", item, &text) ? size_t(text.size()) : 0;
+                cpu.Report(state);
             }
         }
         QDBusConnection::disconnectFromBus("client");
@@ -141,7 +169,9 @@ void BM_RequestFromAnotherThread(benchmark::State& state, const char* item) {
                 while (answered.load() != calls) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             };
             one();
+            const ProcessCpu cpu;
             for (auto _ : state) one();
+            cpu.Report(state);
             done = true;
             asked = -1;
             asked.notify_one();

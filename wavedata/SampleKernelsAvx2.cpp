@@ -45,6 +45,24 @@ struct Avx2Ops {
         __builtin_memcpy(&bytes, p, sizeof bytes);
         return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
     }
+    // Eight 1- or 2-byte samples a vector, two vectors a step: the same conversion as the
+    // four-sample loop, so the same floats.
+    template <unsigned kWidth>
+    static uint32_t CentreWide(const uint8_t* first, int32_t zeroLevel, float* values, uint32_t i, uint32_t count) {
+        const __m256i zero = _mm256_set1_epi32(zeroLevel);
+        auto eight = [&](uint32_t at) {
+            const __m128i* p = reinterpret_cast<const __m128i*>(first + kWidth * size_t(at));
+            // Exactly the eight samples' bytes are read.
+            const __m256i words =
+                kWidth == 2 ? _mm256_cvtepi16_epi32(_mm_loadu_si128(p)) : _mm256_cvtepu8_epi32(_mm_loadl_epi64(p));
+            _mm256_storeu_ps(values + at, _mm256_cvtepi32_ps(_mm256_sub_epi32(words, zero)));
+        };
+        for (; i + 16 <= count; i += 16) {
+            eight(i);
+            eight(i + 8);
+        }
+        return i;
+    }
     static void PutDoubles(double* out, __m128i words) { _mm256_storeu_pd(out, _mm256_cvtepi32_pd(words)); }
     static void PutDoubles(double* out, __m128 floats) { _mm256_storeu_pd(out, _mm256_cvtps_pd(floats)); }
 

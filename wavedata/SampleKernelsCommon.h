@@ -12,6 +12,8 @@
 //   Narrowed(values)          the values as floats;
 //   Words<width>(p)           1- or 2-byte samples as numbers: 0 … 255, or sign-extended;
 //   PutDoubles(out, words)    the lanes as doubles; PutDoubles(out, floats) likewise;
+//   CentreWide<width>(...)    optional: CentreWords' loop over wider vectors, giving where it
+//                             stopped;
 // and for the decimation sums a vector type V of kWidth doubles with Load, Store, Broadcast, Add,
 // Mul and Zero.
 #include <emmintrin.h>
@@ -67,6 +69,9 @@ uint32_t DecodeWords(const uint8_t* first, double* values, uint32_t i, uint32_t 
 
 template <typename Ops, unsigned kWidth>
 uint32_t CentreWords(const uint8_t* first, int32_t zeroLevel, float* values, uint32_t i, uint32_t count) {
+    // A set with wider vectors takes the run as far as its step goes; the rest four at a time.
+    if constexpr (requires { Ops::template CentreWide<kWidth>(first, zeroLevel, values, i, count); })
+        i = Ops::template CentreWide<kWidth>(first, zeroLevel, values, i, count);
     const __m128i zero = _mm_set1_epi32(zeroLevel);
     for (; i + 8 <= count; i += 8) {
         const __m128i a = Ops::template Words<kWidth>(first + kWidth * size_t(i));

@@ -58,6 +58,33 @@ void CopyStereoChannel(uint8_t* out, const uint8_t* frames, uint32_t count, unsi
     for (; f < count; ++f) std::memcpy(out + f * bytes, frames + (2 * f + unsigned(channel)) * bytes, bytes);
 }
 
+// Both channels of `count` stereo frames in one pass over them where the width has a vector
+// form; every sample lands as CopyStereoChannel puts it.
+void CopyStereoChannels(uint8_t* left, uint8_t* right, const uint8_t* frames, uint32_t count, unsigned bytes) {
+    size_t f = 0;
+    if (bytes == 2) {
+        for (; f + 8 <= count; f += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + 4 * f));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + 4 * f + 16));
+            const __m128i l = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
+                                              _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+            const __m128i r = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(left + 2 * f), l);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(right + 2 * f), r);
+        }
+    } else if (bytes == 4) {
+        for (; f + 4 <= count; f += 4) {
+            const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(frames + 8 * f));
+            const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(frames + 8 * f + 16));
+            _mm_storeu_ps(reinterpret_cast<float*>(left + 4 * f), _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            _mm_storeu_ps(reinterpret_cast<float*>(right + 4 * f), _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+    }
+    const uint8_t* rest = frames + 2 * f * bytes;
+    CopyStereoChannel(left + f * bytes, rest, uint32_t(count - f), bytes, 0);
+    CopyStereoChannel(right + f * bytes, rest, uint32_t(count - f), bytes, 1);
+}
+
 }  // namespace
 
 TWaveData::TWaveData() { ResetNormalisation(); }
@@ -271,6 +298,14 @@ bool TWaveData::CopyFramesOut(void* dst, const uint8_t* frames, uint32_t count, 
         return true;
     }
     CopyStereoChannel(static_cast<uint8_t*>(dst), frames, count, bps, channel);
+    return true;
+}
+
+bool TWaveData::CopyChannelsOut(void* left, void* right, const uint8_t* frames, uint32_t count,
+                                const TWaveFormat& format) {
+    if (format.NumChannels != 2) return false;
+    CopyStereoChannels(static_cast<uint8_t*>(left), static_cast<uint8_t*>(right), frames, count,
+                       format.BytesPerSample);
     return true;
 }
 

@@ -115,6 +115,10 @@ public:
     // ReadBlock's copy from `count` frames of `format` that start at `frames`.
     static bool CopyFramesOut(void* dst, const uint8_t* frames, uint32_t count, const TWaveFormat& format,
                               int channel);
+    // Both channels of `count` stereo frames at once, as CopyFramesOut gives each; false for
+    // data that is not stereo.
+    static bool CopyChannelsOut(void* left, void* right, const uint8_t* frames, uint32_t count,
+                                const TWaveFormat& format);
     // The reverse copy; sets m_bModified, leaves position and length.
     bool WriteBlock(const void* src, uint32_t start, uint32_t count, int channel);
     // Largest and smallest raw value of one channel over [start, end); with rms, the rms of the

@@ -616,7 +616,7 @@ bool TWaveFile::ReadBothChannels(void* left, void* right, uint32_t start, uint32
         frames = ReadIntoThreadBuffer(start, count);
         if (!frames) return false;
     }
-    return CopyFramesOut(left, frames, count, m_Format, 0) && CopyFramesOut(right, frames, count, m_Format, 1);
+    return CopyChannelsOut(left, right, frames, count, m_Format);
 }
 
 bool TWaveFile::ReadFrames(uint32_t start, TWaveData& frames) const {
