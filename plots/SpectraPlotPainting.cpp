@@ -271,15 +271,39 @@ void TSpectraPlot::DrawLive() {
     WindowCanvas dc(*this);
     if (!dc) return;
     DrawLiveUpdate(*dc);
-    // What a live redraw touches: the panes and the meter beside them.
+    // What a live redraw touches: the panes, or the strips of them it changed, and the meter
+    // beside them.
     for (int pane = 0; pane < m_PaneCount; ++pane) {
-        dc.Touched(PaneRect(pane));
+        const PaneBackground& kept = m_PaneBackgrounds[pane];
+        if (!kept.changedInStrips) {
+            dc.Touched(PaneRect(pane));
+        } else {
+            // Neighbouring runs go to the screen as one rectangle where that copies few pixels
+            // more: each rectangle costs a region step, a copy and a request to the window
+            // system of its own.
+            constexpr long kRectangleCost = 8192;  // in pixels copied
+            auto area = [](const PixelRect& r) { return long(r.Width()) * r.Height(); };
+            PixelRect pending;
+            ForEachStripRun(PaneRect(pane), kept.changedTop, kept.changedBottom, [&](const PixelRect& r) {
+                const PixelRect joined{std::min(pending.left, r.left), std::min(pending.top, r.top),
+                                       std::max(pending.right, r.right), std::max(pending.bottom, r.bottom)};
+                if (!pending.IsEmpty() && area(joined) <= area(pending) + area(r) + kRectangleCost) {
+                    pending = joined;
+                    return;
+                }
+                dc.TouchedApart(pending);
+                pending = r;
+            });
+            dc.TouchedApart(pending);
+        }
         if (o.ShowPowerMeter) dc.Touched(PowerMeterRect(pane));
     }
+    if (m_bShowLogo && !m_bLogoHidden) dc.TouchedApart(m_WatermarkRect);
 }
 
 void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
     const SpectrumPlotSettings& o = *m_POptions;
+    for (PaneBackground& kept : m_PaneBackgrounds) kept.changedInStrips = false;
     if (m_bPrinting) {
         // On paper only the points and the meter's heights are needed; the paint draws them.
         for (int pane = 0; pane < m_PaneCount; ++pane) {
@@ -301,7 +325,7 @@ void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
         const PixelRect rect = PaneRect(pane);
         PaneTraces& t = m_Traces[pane];
         if (restore) {
-            RestorePaneBackground(dc, pane);
+            m_PaneBackgrounds[pane].changedInStrips = RestorePaneBackground(dc, pane);
         } else {
             if (peak) DrawPointTrace(dc, pane, rect, t.previousPeak.data(), t.previousPeakCount, o.BackgroundColor, -2);
             DrawPointTrace(dc, pane, rect, t.previousLive.data(), t.previousLiveCount, o.BackgroundColor, -1);
@@ -313,6 +337,8 @@ void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
         FinishPaneRedraw(dc, pane);
     }
     for (PaneTraces& t : m_Traces) KeepAsPrevious(t);
+    for (int pane = 0; pane < m_PaneCount; ++pane)
+        if (m_PaneBackgrounds[pane].changedInStrips) NoteChangedStrips(pane);
     RepaintUnderLogo(dc);
 }
 
@@ -348,7 +374,25 @@ bool TSpectraPlot::MayRestorePaneBackground(int pane) const {
     return !m_bShowLogo || !m_WatermarkRect.Intersects(PaneRect(pane));
 }
 
-void TSpectraPlot::RestorePaneBackground(Canvas& dc, int pane) {
+template <typename Visit>
+void TSpectraPlot::ForEachStripRun(const PixelRect& rect, const std::vector<int>& top, const std::vector<int>& bottom,
+                                   Visit visit) {
+    const int strips = int(top.size());
+    for (int s = 0; s < strips;) {
+        const int rowsTop = std::max(top[std::size_t(s)], rect.top);
+        const int rowsBottom = std::min(bottom[std::size_t(s)], rect.bottom);
+        int end = s + 1;
+        while (end < strips && top[std::size_t(end)] == top[std::size_t(s)] &&
+               bottom[std::size_t(end)] == bottom[std::size_t(s)])
+            ++end;
+        const int left = rect.left + s * kRestoreStripWidth;
+        const int right = std::min(rect.left + end * kRestoreStripWidth, rect.right);
+        if (rowsTop < rowsBottom) visit(PixelRect{left, rowsTop, right, rowsBottom});
+        s = end;
+    }
+}
+
+bool TSpectraPlot::RestorePaneBackground(Canvas& dc, int pane) {
     const SpectrumPlotSettings& o = *m_POptions;
     const PixelRect rect = PaneRect(pane);
     const std::vector<AxisLabel>& rows =
@@ -364,23 +408,12 @@ void TSpectraPlot::RestorePaneBackground(Canvas& dc, int pane) {
         int(kept.damageTop.size()) == RestoreStripCount(rect)) {
         // Only the strips the last traces and markers reached; a run of strips with the same
         // rows goes back in one copy.
-        const int strips = int(kept.damageTop.size());
-        for (int s = 0; s < strips;) {
-            const int top = std::max(kept.damageTop[std::size_t(s)], rect.top);
-            const int bottom = std::min(kept.damageBottom[std::size_t(s)], rect.bottom);
-            int end = s + 1;
-            while (end < strips && kept.damageTop[std::size_t(end)] == kept.damageTop[std::size_t(s)] &&
-                   kept.damageBottom[std::size_t(end)] == kept.damageBottom[std::size_t(s)])
-                ++end;
-            const int left = rect.left + s * kRestoreStripWidth;
-            const int right = std::min(rect.left + end * kRestoreStripWidth, rect.right);
-            if (top < bottom)
-                dc.CopyFrom(kept.picture,
-                            PixelRect{left - rect.left, top - rect.top, right - rect.left, bottom - rect.top}, left,
-                            top);
-            s = end;
-        }
-        return;
+        ForEachStripRun(rect, kept.damageTop, kept.damageBottom, [&](const PixelRect& r) {
+            dc.CopyFrom(kept.picture, PixelRect{r.left - rect.left, r.top - rect.top, r.right - rect.left,
+                                                r.bottom - rect.top},
+                        r.left, r.top);
+        });
+        return true;
     }
     dc.FillRect(rect, o.BackgroundColor);
     DrawVerticalGrid(dc, pane, rect);
@@ -395,6 +428,7 @@ void TSpectraPlot::RestorePaneBackground(Canvas& dc, int pane) {
     for (const AxisLabel& tick : m_Scales.FrequencyTicks) kept.columns.push_back(tick.Position);
     kept.rows.clear();
     for (const AxisLabel& tick : rows) kept.rows.push_back(tick.Position);
+    return false;
 }
 
 int TSpectraPlot::RestoreStripCount(const PixelRect& rect) {
@@ -439,6 +473,17 @@ void TSpectraPlot::NoteRedrawDamage(int pane) {
             add(PixelRect{x - 4 - spill, y - 21 - spill, x + 5 + spill, y + 2 + spill});
             if (!state.label.IsEmpty()) add(Grown(state.label, 2 + spill));
         }
+    }
+}
+
+void TSpectraPlot::NoteChangedStrips(int pane) {
+    PaneBackground& kept = m_PaneBackgrounds[pane];
+    kept.changedTop = kept.damageTop;
+    kept.changedBottom = kept.damageBottom;
+    NoteRedrawDamage(pane);
+    for (std::size_t s = 0; s < kept.changedTop.size(); ++s) {
+        kept.changedTop[s] = std::min(kept.changedTop[s], kept.damageTop[s]);
+        kept.changedBottom[s] = std::max(kept.changedBottom[s], kept.damageBottom[s]);
     }
 }
 

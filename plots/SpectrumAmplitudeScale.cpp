@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kCoherenceTop = 1.2;
+constexpr double kCoherenceTop = AmplitudeAxis::kCoherenceTop;
 constexpr int kTickSpacing = 12;
 constexpr int kPrintedTickSpacing = 120;
 constexpr int kCoherenceTickSpacing = 10;
@@ -52,7 +52,7 @@ int Spacing(bool printing, int labelHeight) {
     return Spacing(printing ? kPrintedTickSpacing : kTickSpacing, labelHeight);
 }
 
-double Level(double v) { return 10.0 * std::log10(v); }
+double Level(double v) { return AmplitudeAxis::Level(v); }
 
 }  // namespace
 
@@ -86,28 +86,6 @@ AmplitudeAxis MakeAmplitudeAxis(SpectrumPlotSettings& options, uint16_t ampScale
         break;
     }
     return axis;
-}
-
-std::optional<double> ValueToHeight(const AmplitudeAxis& axis, double v, int height) {
-    const double h = height;
-    switch (axis.kind) {
-    case AmplitudeAxis::Kind::Db: return (v - axis.Top + axis.Range) * h / axis.Range;
-    case AmplitudeAxis::Kind::LogMagnitude:
-        if (axis.IsEmpty()) return std::nullopt;
-        return (Level(v) - axis.BottomLevel) * h / (axis.TopLevel - axis.BottomLevel);
-    case AmplitudeAxis::Kind::Coherence: return h * v / kCoherenceTop;
-    case AmplitudeAxis::Kind::Linear: break;
-    }
-    return h * v / axis.Top;
-}
-
-std::optional<int> BarHeight(const AmplitudeAxis& axis, double v, int height) {
-    const std::optional<double> h = ValueToHeight(axis, v, height);
-    if (!h) return std::nullopt;
-    // Clamped before the conversion, so that huge and infinite heights stay defined.
-    if (!(*h >= 1)) return std::min(1, height);
-    if (*h > height) return height;
-    return int(*h);
 }
 
 double HeightToValue(const AmplitudeAxis& axis, double a, int height) {

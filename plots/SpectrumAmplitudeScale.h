@@ -2,6 +2,8 @@
 // The amplitude axis of a spectrum pane: how a value maps to a bar height in pixels and back,
 // and the tick labels of the axis. Pure code; the spectrum view's traces, markers, grid, power
 // meter and cursor readouts all go through it.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -13,6 +15,8 @@ struct SpectrumPlotSettings;
 // One pane's amplitude scale, made from the view's settings by MakeAmplitudeAxis.
 struct AmplitudeAxis {
     enum class Kind { Linear, Db, LogMagnitude, Coherence };
+    static constexpr double kCoherenceTop = 1.2;
+    static double Level(double v) { return 10.0 * std::log10(v); }
     Kind kind = Kind::Linear;
     double Top = 1.0;    // PlotTop: the value at the pane top (linear, dB, log magnitude)
     double Range = 1.0;  // dB: PlotRange; log magnitude: the bottom value
@@ -31,12 +35,30 @@ struct AmplitudeAxis {
 AmplitudeAxis MakeAmplitudeAxis(SpectrumPlotSettings& options, uint16_t ampScaleType, bool coherencePane);
 
 // The height h above the pane bottom of value v in a pane of `height` pixels, not clamped;
-// nothing on an empty axis.
-std::optional<double> ValueToHeight(const AmplitudeAxis& axis, double v, int height);
+// nothing on an empty axis. In line: a trace asks once a column.
+inline std::optional<double> ValueToHeight(const AmplitudeAxis& axis, double v, int height) {
+    const double h = height;
+    switch (axis.kind) {
+    case AmplitudeAxis::Kind::Db: return (v - axis.Top + axis.Range) * h / axis.Range;
+    case AmplitudeAxis::Kind::LogMagnitude:
+        if (axis.IsEmpty()) return std::nullopt;
+        return (AmplitudeAxis::Level(v) - axis.BottomLevel) * h / (axis.TopLevel - axis.BottomLevel);
+    case AmplitudeAxis::Kind::Coherence: return h * v / AmplitudeAxis::kCoherenceTop;
+    case AmplitudeAxis::Kind::Linear: break;
+    }
+    return h * v / axis.Top;
+}
 
 // The bar height of v: ValueToHeight truncated and clamped to 1 … height (a value that is not
 // a number lies at the bottom); the screen y is pane bottom - h. Nothing on an empty axis.
-std::optional<int> BarHeight(const AmplitudeAxis& axis, double v, int height);
+inline std::optional<int> BarHeight(const AmplitudeAxis& axis, double v, int height) {
+    const std::optional<double> h = ValueToHeight(axis, v, height);
+    if (!h) return std::nullopt;
+    // Clamped before the conversion, so that huge and infinite heights stay defined.
+    if (!(*h >= 1)) return std::min(1, height);
+    if (*h > height) return height;
+    return int(*h);
+}
 
 // The value shown `a` pixels above the bottom of a pane of `height` pixels: the inverse of
 // ValueToHeight. 0 on an empty axis or a pane without height.

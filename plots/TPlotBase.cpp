@@ -226,11 +226,19 @@ TPlotBase::WindowCanvas::~WindowCanvas() {
     }
     m_View.m_pOpenCanvas = nullptr;
     m_pOwn.reset();
-    if (!m_View.m_pWindow) return;
-    if (m_Touched.IsEmpty())
-        m_View.m_pWindow->ShowAll();
-    else
-        m_View.m_pWindow->Show(m_Touched);
+    std::vector<PixelRect>& apart = m_View.m_TouchedApart;
+    if (m_View.m_pWindow) {
+        if (!m_Touched.IsEmpty()) apart.push_back(m_Touched);
+        if (apart.empty())
+            m_View.m_pWindow->ShowAll();
+        else
+            m_View.m_pWindow->Show(apart);
+    }
+    apart.clear();
+}
+
+void TPlotBase::WindowCanvas::TouchedApart(const PixelRect& rect) {
+    if (!rect.IsEmpty()) m_View.m_TouchedApart.push_back(rect);
 }
 
 void TPlotBase::WindowCanvas::Touched(const PixelRect& rect) {

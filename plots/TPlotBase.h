@@ -121,6 +121,8 @@ public:
         // Only the rectangles named here (their union) are shown when the canvas goes, instead
         // of the whole window.
         void Touched(const platform::PixelRect& rect);
+        // A rectangle shown on its own, not joined into the box of what Touched names.
+        void TouchedApart(const platform::PixelRect& rect);
 
     private:
         TPlotBase& m_View;
@@ -512,6 +514,7 @@ private:
     std::unique_ptr<platform::WidgetPlacement> m_pPlacement;
     std::unique_ptr<platform::FramePacer> m_pLivePacer;  // made with the first request
     platform::Canvas* m_pOpenCanvas = nullptr;           // the open WindowCanvas's canvas
+    std::vector<platform::PixelRect> m_TouchedApart;     // the open WindowCanvas's, kept for its capacity
     // The inverted marks a held button left in the picture; a paint puts them back where it
     // painted over them, except while a live drawing has them lifted.
     enum class CursorMarks : uint8_t { None, Cursor, ZoomBox };

@@ -366,11 +366,22 @@ private:
         // Per strip of kRestoreStripWidth columns, the rows [top, bottom) that the last traces
         // and markers may have touched (top above bottom: none).
         std::vector<int> damageTop, damageBottom;
+        // The same for what the last live redraw changed: the old damage and the new.
+        std::vector<int> changedTop, changedBottom;
+        // Whether the last live redraw changed only the pane's strips in changedTop/Bottom.
+        bool changedInStrips = false;
     };
     static constexpr int kRestoreStripWidth = 32;
     static int RestoreStripCount(const platform::PixelRect& rect);
+    // Each run of strips with the same rows in `top` and `bottom`, as one rectangle of the pane.
+    template <typename Visit>
+    static void ForEachStripRun(const platform::PixelRect& rect, const std::vector<int>& top,
+                                const std::vector<int>& bottom, Visit visit);
     // Notes where the pane's last traces and drawn markers lie, before the redraw erases them.
     void NoteRedrawDamage(int pane);
+    // Notes what a redraw that started from the kept background changed: where the old traces
+    // and markers were and where the new ones are.
+    void NoteChangedStrips(int pane);
     PaneBackground m_PaneBackgrounds[2];
     // Whether a live redraw may start the pane from its background: not while the held cursor's
     // inverted lines or a zoom box cross it, nor where the logo stands in it, which the erasing
@@ -379,7 +390,8 @@ private:
     // Fills the pane and draws its grid, or copies back the picture of them that the last redraw
     // kept, where NoteRedrawDamage found the last traces and markers, when nothing they are
     // drawn from has changed since.
-    void RestorePaneBackground(platform::Canvas& dc, int pane);
+    // True when only the damaged strips were copied back.
+    bool RestorePaneBackground(platform::Canvas& dc, int pane);
     // The printer's pixels an inch while the view lays itself out on a page.
     int m_PrintDpiX = 0;
     int m_PrintDpiY = 0;

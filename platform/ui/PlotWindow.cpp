@@ -128,9 +128,14 @@ void PlotWindow::Invalidate(const PixelRect& rect, bool erase) {
     update(region);
 }
 
-void PlotWindow::Show(const PixelRect& rect) {
-    if (rect.IsEmpty()) return;
-    const QRegion region = QRegion(ToQRect(rect)) - m_Invalid;
+void PlotWindow::Show(const PixelRect& rect) { Show(std::span<const PixelRect>(&rect, 1)); }
+
+void PlotWindow::Show(std::span<const PixelRect> rects) {
+    QRegion region;
+    for (const PixelRect& rect : rects)
+        if (!rect.IsEmpty()) region += ToQRect(rect);
+    region -= m_Invalid;
+    if (region.isEmpty()) return;
     m_ShowOnly += region;
     update(region);
 }
@@ -160,10 +165,10 @@ void PlotWindow::paintEvent(QPaintEvent* event) {
         for (const QRect& r : erase) canvas.FillRect(ToPixelRect(r), m_Background);
         if (m_Handler) m_Handler->OnWindowPaint(canvas, ToPixelRect(redraw.boundingRect()));
     }
+    // Rectangle by rectangle: the bounding box under a clip of the region walks every row of
+    // the box, and a live frame's region is many small rectangles spread over the plot.
     QPainter screen(this);
-    screen.setClipRegion(region);
-    const QRect bounds = region.boundingRect();
-    screen.drawImage(bounds.topLeft(), image, bounds);
+    for (const QRect& r : region) screen.drawImage(r.topLeft(), image, r);
     // A repaint asked for while Tile lays the windows out can come to nothing, and the paints
     // that follow cover only what the moving siblings uncover: what is still invalid is asked
     // for again (Qt paints the part in view, none if it is covered). Live drawing shows only

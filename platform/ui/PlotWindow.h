@@ -20,6 +20,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/core/PixelRect.h"
@@ -76,6 +77,8 @@ public:
     void Invalidate(const PixelRect& rect, bool erase);
     void InvalidateAll(bool erase) { Invalidate(ClientRect(), erase); }
     void Show(const PixelRect& rect);
+    // Each rectangle shown on its own: what lies between them is not copied.
+    void Show(std::span<const PixelRect> rects);
     void ShowAll() { Show(ClientRect()); }
     // Carries out every pending request now (nothing while the window is hidden).
     void UpdateNow();

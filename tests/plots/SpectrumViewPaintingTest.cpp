@@ -23,6 +23,7 @@
 #include "plots/TSpectraPlot.h"
 #include "plots/TestPlotView.h"
 #include "support/RunProgram.h"
+#include "support/ShownPixels.h"
 
 namespace {
 
@@ -230,7 +231,8 @@ TEST_F(SpectrumViewPaintingTest, TwentyLiveRedrawsLeaveWhatAFullRepaintDraws) {
 // A live redraw starts a pane from the background and grid it kept, instead of erasing the old
 // traces and drawing the grid again: block after block it leaves the picture a view held on the
 // erasing path leaves (its cursor flag set, as while a held cursor crosses the pane), also after
-// the changes that make the kept background stale.
+// the changes that make the kept background stale; and each window shows its whole picture,
+// though a redraw from the kept background shows only the strips it changed.
 TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasingRedrawPaints) {
     const TraceCase cases[] = {
         {"line, logarithmic axis, two panes", kFreqScaleLogarithmic, kLineGraph, false, true},
@@ -325,6 +327,9 @@ TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasin
             const QImage fromKept = Picture(*restoring);
             ASSERT_EQ(fromKept.size(), Picture(*erasing).size());
             ASSERT_EQ(Differing(fromKept, Picture(*erasing)), 0);
+            // What the window shows is its picture: the live redraw showed all it changed.
+            EXPECT_EQ(testing_support::NotShown(*restoring->Window(), fromKept), 0);
+            EXPECT_EQ(testing_support::NotShown(*erasing->Window(), fromKept), 0);
         }
         EXPECT_FALSE(restoring->KeptBackground(0).picture.isNull());  // the kept background was used
         EXPECT_TRUE(erasing->KeptBackground(0).picture.isNull());

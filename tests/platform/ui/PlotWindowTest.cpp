@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTest>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "support/QtTestApp.h"
+#include "support/ShownPixels.h"
 
 namespace {
 
@@ -150,6 +152,38 @@ TEST_F(PlotWindowTest, InvalidatedPartsAreRepaintedAndShownPartsOnlyCopied) {
     }
     EXPECT_EQ(Screen(*window, 40, 20), kBack);
     EXPECT_EQ(Picture(*window, 40, 20), kBack);
+}
+
+// Rectangles shown together are copied each on its own: what was drawn between them stays off
+// the screen until it is shown, and every rectangle's pixels reach it exactly.
+TEST_F(PlotWindowTest, RectanglesShownTogetherReachTheScreenAndNothingBetweenThem) {
+    RecordingHandler handler;
+    PlotWindow* window = Make(handler);
+    const QImage before = testing_support::ShownPixels(*window);
+    ASSERT_FALSE(before.isNull());
+    ASSERT_EQ(before, window->Image());
+    // Strips of a trace: side by side, overlapping, one inside another, at the edges.
+    const std::vector<PixelRect> shown = {{0, 40, 32, 90},    {32, 60, 64, 70},   {64, 10, 96, 200},
+                                          {80, 30, 140, 50},  {100, 120, 110, 125}, {150, 0, 300, 3},
+                                          {290, 200, 300, 250}, {200, 100, 201, 101}};
+    // Every pixel of the picture gets a colour of its own.
+    QImage& picture = window->Image();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, 0xFF000000u | uint32_t(y * 1000 + x));
+    handler.updates.clear();
+    window->Show(shown);
+    window->UpdateNow();
+    EXPECT_TRUE(handler.updates.empty());
+    const QImage screen = testing_support::ShownPixels(*window);
+    QRegion region;
+    for (const PixelRect& r : shown) region += QRect(r.left, r.top, r.Width(), r.Height());
+    int wrong = 0;
+    for (int y = 0; y < window->height(); ++y)
+        for (int x = 0; x < window->width(); ++x) {
+            const QImage& expected = region.contains(QPoint(x, y)) ? window->Image() : before;
+            if (screen.pixel(x, y) != expected.pixel(x, y)) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(PlotWindowTest, CloseIsRefusedAndReportedAndDestroyInsideItEndsTheWindowLater) {
