@@ -409,8 +409,8 @@ bool TSpectraPlot::RestorePaneBackground(Canvas& dc, int pane) {
         // Only the strips the last traces and markers reached; a run of strips with the same
         // rows goes back in one copy.
         ForEachStripRun(rect, kept.damageTop, kept.damageBottom, [&](const PixelRect& r) {
-            dc.CopyFrom(kept.picture, PixelRect{r.left - rect.left, r.top - rect.top, r.right - rect.left,
-                                                r.bottom - rect.top},
+            dc.CopyFrom(kept.picture,
+                        PixelRect{r.left - rect.left, r.top - rect.top, r.right - rect.left, r.bottom - rect.top},
                         r.left, r.top);
         });
         return true;

@@ -66,8 +66,8 @@ void CopyStereoChannels(uint8_t* left, uint8_t* right, const uint8_t* frames, ui
         for (; f + 8 <= count; f += 8) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + 4 * f));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + 4 * f + 16));
-            const __m128i l = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
-                                              _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+            const __m128i l =
+                _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
             const __m128i r = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(left + 2 * f), l);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(right + 2 * f), r);
@@ -304,8 +304,7 @@ bool TWaveData::CopyFramesOut(void* dst, const uint8_t* frames, uint32_t count, 
 bool TWaveData::CopyChannelsOut(void* left, void* right, const uint8_t* frames, uint32_t count,
                                 const TWaveFormat& format) {
     if (format.NumChannels != 2) return false;
-    CopyStereoChannels(static_cast<uint8_t*>(left), static_cast<uint8_t*>(right), frames, count,
-                       format.BytesPerSample);
+    CopyStereoChannels(static_cast<uint8_t*>(left), static_cast<uint8_t*>(right), frames, count, format.BytesPerSample);
     return true;
 }
 

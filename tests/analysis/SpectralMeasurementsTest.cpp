@@ -354,8 +354,8 @@ TEST(SpectralPeakHoldReadings, ARangesMaximumForTheDrawingsIsGetMaxValuesBits) {
             s.m_pAvgPower[k] = std::pow(10.0f, s.m_pAvgDb[k] / 10.0f);
         }
         const int n = int(s.m_NumBins);
-        std::vector<std::pair<int, int>> ranges{{-1, 0}, {-1, 5}, {5, 6}, {9, 9}, {9, 3}, {0, n - 1},
-                                                {n - 20, n + 40}, {n - 1, n + 5}, {n, n + 9}};
+        std::vector<std::pair<int, int>> ranges{{-1, 0},    {-1, 5},          {5, 6},         {9, 9},    {9, 3},
+                                                {0, n - 1}, {n - 20, n + 40}, {n - 1, n + 5}, {n, n + 9}};
         for (int a = 0; a < 9; ++a)
             for (int length = 0; length <= 27; ++length) ranges.emplace_back(a + 40, a + 40 + length);
         // Runs of every special value alone, so that each decides a maximum.

@@ -170,7 +170,8 @@ TEST(SampleKernels, DecodesAndCentresEverySampleAsTheOneSampleReadsInEverySet) {
     for (const SampleKernelSet* set : AvailableSampleKernels()) {
         for (const Form& form : EveryForm()) {
             const TWaveFormat& f = form.format;
-            for (uint32_t count : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 24u, 25u, 31u, 33u, 47u, 1000u}) {
+            for (uint32_t count :
+                 {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 24u, 25u, 31u, 33u, 47u, 1000u}) {
                 SCOPED_TRACE(testing::Message() << set->name << ", " << form.name << ", " << count << " samples");
                 const std::vector<uint8_t> bytes = RandomSamples(f, count, count + 17);
                 std::vector<double> decoded(count + 4, -1.0), decodedExpected = decoded;

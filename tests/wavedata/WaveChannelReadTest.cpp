@@ -29,8 +29,7 @@ std::vector<uint8_t> Expected(const TWaveFormat& f, const std::vector<uint8_t>& 
     for (uint32_t i = 0; i < blockCount; ++i) {
         const int64_t frame = start + i;
         const uint8_t* p = silence.data();
-        if (i < count && frame >= 0 && frame < length)
-            p = &frames[size_t(frame) * Block(f) + size_t(channel) * width];
+        if (i < count && frame >= 0 && frame < length) p = &frames[size_t(frame) * Block(f) + size_t(channel) * width];
         out.insert(out.end(), p, p + width);
     }
     return out;
@@ -53,7 +52,8 @@ TEST(WaveChannelRead, BlocksHoldTheWavesFramesAndTheZeroLevelAroundThemWhatEverT
     // Inside; before frame 0; past the end; a count shorter than the block; a count longer than
     // it; nothing the wave holds, on either side.
     const Read reads[] = {{10, 40}, {-7, 40}, {75, 40}, {20, 13}, {-3, 9}, {5, 400}, {-60, 40}, {100, 40}, {0, 0}};
-    for (const TWaveFormat& f : {Format(48000, 2, 2), Format(8000, 2, 1), Format(48000, 2, 3), Format(48000, 2, 4, true)}) {
+    for (const TWaveFormat& f :
+         {Format(48000, 2, 2), Format(8000, 2, 1), Format(48000, 2, 3), Format(48000, 2, 4, true)}) {
         const std::vector<uint8_t> frames = Frames(f, length, f.BytesPerSample);
         const std::string path = dir.File("read-" + std::to_string(f.BytesPerSample) + ".wav");
         ASSERT_TRUE(MemoryWave(f, frames, dir.Path().string(), path)->Save());

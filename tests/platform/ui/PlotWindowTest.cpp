@@ -163,8 +163,8 @@ TEST_F(PlotWindowTest, RectanglesShownTogetherReachTheScreenAndNothingBetweenThe
     ASSERT_FALSE(before.isNull());
     ASSERT_EQ(before, window->Image());
     // Strips of a trace: side by side, overlapping, one inside another, at the edges.
-    const std::vector<PixelRect> shown = {{0, 40, 32, 90},    {32, 60, 64, 70},   {64, 10, 96, 200},
-                                          {80, 30, 140, 50},  {100, 120, 110, 125}, {150, 0, 300, 3},
+    const std::vector<PixelRect> shown = {{0, 40, 32, 90},      {32, 60, 64, 70},     {64, 10, 96, 200},
+                                          {80, 30, 140, 50},    {100, 120, 110, 125}, {150, 0, 300, 3},
                                           {290, 200, 300, 250}, {200, 100, 201, 101}};
     // Every pixel of the picture gets a colour of its own.
     QImage& picture = window->Image();
