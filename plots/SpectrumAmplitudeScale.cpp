@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double kCoherenceTop = AmplitudeAxis::kCoherenceTop;
 constexpr int kTickSpacing = 12;
 constexpr int kPrintedTickSpacing = 120;
 constexpr int kCoherenceTickSpacing = 10;
@@ -52,15 +51,13 @@ int Spacing(bool printing, int labelHeight) {
     return Spacing(printing ? kPrintedTickSpacing : kTickSpacing, labelHeight);
 }
 
-double Level(double v) { return AmplitudeAxis::Level(v); }
-
 }  // namespace
 
 AmplitudeAxis MakeAmplitudeAxis(SpectrumPlotSettings& options, uint16_t ampScaleType, bool coherencePane) {
     AmplitudeAxis axis;
     if (coherencePane) {
         axis.kind = AmplitudeAxis::Kind::Coherence;
-        axis.Top = kCoherenceTop;
+        axis.Top = AmplitudeAxis::kCoherenceTop;
         return axis;
     }
     switch (ampScaleType) {
@@ -75,8 +72,8 @@ AmplitudeAxis MakeAmplitudeAxis(SpectrumPlotSettings& options, uint16_t ampScale
         const double bottom = (options.PlotRange > 0 && options.PlotRange < top) ? double(options.PlotRange) : 1e-6;
         axis.Top = top;
         axis.Range = bottom;
-        axis.TopLevel = Level(top);
-        axis.BottomLevel = Level(bottom);
+        axis.TopLevel = AmplitudeAxis::Level(top);
+        axis.BottomLevel = AmplitudeAxis::Level(bottom);
         break;
     }
     default:
@@ -96,7 +93,7 @@ double HeightToValue(const AmplitudeAxis& axis, double a, int height) {
     case AmplitudeAxis::Kind::LogMagnitude:
         if (axis.IsEmpty()) return 0;
         return std::pow(10.0, (a * (axis.TopLevel - axis.BottomLevel) / h + axis.BottomLevel) / 10.0);
-    case AmplitudeAxis::Kind::Coherence: return a * kCoherenceTop / h;
+    case AmplitudeAxis::Kind::Coherence: return a * AmplitudeAxis::kCoherenceTop / h;
     case AmplitudeAxis::Kind::Linear: break;
     }
     return a * axis.Top / h;
@@ -132,7 +129,7 @@ std::vector<AxisLabel> BuildLogMagnitudeTicks(const AmplitudeAxis& axis, int hei
     // Ends when the top value has had its tick, or when the table is full (a huge top value
     // would otherwise keep the loop adding steps of 1e5 for ever).
     while (labels.size() < capacity) {
-        const double x = height - (Level(v) - axis.BottomLevel) * height / span;
+        const double x = height - (AmplitudeAxis::Level(v) - axis.BottomLevel) * height / span;
         // The top lands on row 0 up to rounding.
         if (x > -1e-6) labels.push_back({std::max(0, int(x)), FormatScaleLabel(v)});
         if (v >= axis.Top) break;
