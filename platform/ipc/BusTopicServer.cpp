@@ -17,8 +17,6 @@
 namespace platform {
 namespace {
 
-// Room for a reply's header and the bus's own fields beside its text.
-constexpr std::size_t kReplyHeaderRoom = 4096;
 // The advises that may wait to be written before posts are left out: a few rounds of a large
 // item to many clients.
 constexpr std::size_t kAdviseBacklogBytes = std::size_t(8) << 20;
@@ -192,7 +190,7 @@ public:
         const TopicAnswer answer = Dispatch(ask);
         if (!m_Retired && answer.text) {
             const std::string_view text = TextOf(*answer.text);
-            if (text.size() + item.size() + kReplyHeaderRoom <= kBusMessageLimit) {
+            if (text.size() + item.size() + kBusReplyHeaderRoom <= kBusMessageLimit) {
                 {
                     const QVariantList arguments{QString::fromStdString(item), m_Text.From(text)};
                     for (const Client& c : m_Clients) {
@@ -497,7 +495,7 @@ private:
             const TopicAnswer answer = Dispatch(t);
             if (answer.text) {
                 const std::string_view text = TextOf(*answer.text);
-                if (text.size() + kReplyHeaderRoom > kBusMessageLimit) {
+                if (text.size() + kBusReplyHeaderRoom > kBusMessageLimit) {
                     Refuse(message, "TooLarge",
                            QStringLiteral("The text of \"%1\" is larger than a bus message carries")
                                .arg(QString::fromStdString(item)));

@@ -39,6 +39,9 @@ inline constexpr const char* kTopicServiceInterface = "org.quorvia_kv.Quorvex.Dd
 inline constexpr const char* kTopicErrorPrefix = "org.quorvia_kv.Quorvex.Dde.Error.";
 // The bus protocol's largest message: a reply text must fit within it with its header.
 inline constexpr std::size_t kBusMessageLimit = std::size_t(128) << 20;
+// Room a reply or advise keeps beside its text for the header and the bus's own fields: a text
+// is sent when its length and this (and an advise's item name) stay within kBusMessageLimit.
+inline constexpr std::size_t kBusReplyHeaderRoom = 4096;
 
 // The bus name of a service label: the label in lower case, every byte other than a-z and 0-9
 // (and a leading digit) written as "_" and two hex digits, after kTopicServicePrefix:

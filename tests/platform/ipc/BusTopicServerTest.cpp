@@ -1,13 +1,15 @@
 // The topic server on a session bus of the test's own, with a handler of the test: the bus name
-// of a label, a text too large for a bus message, the texts of replies one after another, and a
-// server deleted by its own handler. The clients are gdbus and Python's bus module, run while
-// this thread serves the bus.
+// of a label, texts up to the largest a bus message carries and one too large, the texts of
+// replies one after another, and a server deleted by its own handler. The clients are gdbus and
+// Python's bus module, run while this thread serves the bus.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
 #include <chrono>
+#include <cstdio>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -98,6 +100,34 @@ protected:
         return server;
     }
 
+    // A client of another program (Python's bus module) asks for each of `items` in turn and
+    // writes the bytes of each reply, or "error " and the name of an error reply, to Reply(i).
+    // Whether it ran through.
+    bool AskInTurn(const std::vector<std::string>& items) {
+        const std::string script =
+            "import sys, dbus, dbus.bus\n"
+            "bus = dbus.bus.BusConnection(sys.argv[1])\n"
+            "topic = dbus.Interface(bus.get_object(sys.argv[2], '/org/quorvia_kv/Quorvex/Dde/Data', "
+            "introspect=False),\n"
+            "                       'org.quorvia_kv.Quorvex.Dde')\n"
+            "for i, item in enumerate(sys.argv[4:]):\n"
+            "    try:\n"
+            "        reply = topic.Request(item, timeout=600).encode('utf-8')\n"
+            "    except dbus.DBusException as e:\n"
+            "        reply = ('error ' + e.get_dbus_name()).encode('utf-8')\n"
+            "    with open(sys.argv[3] + str(i), 'wb') as out:\n"
+            "        out.write(reply)\n";
+        std::vector<std::string> call = {"/usr/bin/python3", "-c", script, bus->Address(),
+                                         platform::TopicServiceBusName("test"), dir.File("reply.")};
+        call.insert(call.end(), items.begin(), items.end());
+        testing_support::ChildProcess client(call, {}, dir.File("client.txt"), dir.File("client.txt"));
+        if (!testing_support::ServeUntil([&] { return !client.Running(); }, std::chrono::seconds(600))) return false;
+        const int status = client.Wait();
+        EXPECT_EQ(status, 0) << ReadFile(dir.File("client.txt"));
+        return status == 0;
+    }
+    std::string Reply(std::size_t i) { return ReadFile(dir.File("reply." + std::to_string(i))); }
+
     testing_support::TestTempDir dir;
     std::unique_ptr<testing_support::PrivateSessionBus> bus;
 };
@@ -140,25 +170,63 @@ TEST_F(BusTopicServerTest, EachReplyCarriesItsOwnTextWhateverWasSentBefore) {
         return answer;
     });
     const std::vector<std::string> asked = {"table", "short", "letters", "table", "bad", "zero", "empty", "table"};
-    const std::string script =
-        "import sys, dbus, dbus.bus\n"
-        "bus = dbus.bus.BusConnection(sys.argv[1])\n"
-        "topic = dbus.Interface(bus.get_object(sys.argv[2], '/org/quorvia_kv/Quorvex/Dde/Data', introspect=False),\n"
-        "                       'org.quorvia_kv.Quorvex.Dde')\n"
-        "for i, item in enumerate(sys.argv[4:]):\n"
-        "    with open(sys.argv[3] + str(i), 'wb') as out:\n"
-        "        out.write(topic.Request(item, timeout=120).encode('utf-8'))\n";
-    std::vector<std::string> call = {"/usr/bin/python3", "-c", script, bus->Address(),
-                                     platform::TopicServiceBusName("test"), dir.File("reply.")};
-    call.insert(call.end(), asked.begin(), asked.end());
-    testing_support::ChildProcess client(call, {}, dir.File("client.txt"), dir.File("client.txt"));
-    ASSERT_TRUE(testing_support::ServeUntil([&] { return !client.Running(); }, std::chrono::seconds(120)));
-    ASSERT_EQ(client.Wait(), 0) << ReadFile(dir.File("client.txt"));
+    ASSERT_TRUE(AskInTurn(asked));
     for (std::size_t i = 0; i < asked.size(); ++i) {
         const std::string& text = answers.at(asked[i]);
         const std::string cut = text.substr(0, text.find('\0'));
         const QByteArray expected = QString::fromUtf8(cut.data(), qsizetype(cut.size())).toUtf8();
-        EXPECT_EQ(ReadFile(dir.File("reply." + std::to_string(i))), expected.toStdString()) << asked[i];
+        EXPECT_EQ(Reply(i), expected.toStdString()) << asked[i];
+    }
+}
+
+// A table of `bytes` bytes, lines of numbers that differ from one line to the next, so that a
+// byte lost, doubled or moved anywhere shows.
+std::string TableOfSize(std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 32);
+    char line[32];
+    for (unsigned k = 0; text.size() < bytes; ++k)
+        text.append(line, std::size_t(std::snprintf(line, sizeof line, "%u\t-%u.%06u\n", k, k % 977, k % 1000003)));
+    text.resize(bytes);
+    return text;
+}
+
+// Texts of a megabyte and more reach a client of another program byte for byte, up to the
+// largest a bus message carries beside its header; one byte more is refused by name, and the
+// conversation goes on.
+TEST_F(BusTopicServerTest, LargeTextsArriveWholeUpToTheLargestABusMessageCarries) {
+    const std::size_t largest = platform::kBusMessageLimit - platform::kBusReplyHeaderRoom;
+    struct Case {
+        const char* item;
+        std::size_t bytes;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"megabyte", std::size_t(1) << 20, true},
+        {"spectrum", 1120200, true},  // a stereo table of 65 536 bins
+        {"largest", largest, true},
+        {"one more", largest + 1, false},
+        {"after", 1000, true},
+    };
+    std::map<std::string, std::string> answers;
+    for (const Case& c : cases) answers[c.item] = TableOfSize(c.bytes);
+    auto server = Serve([&](const TopicTransaction& t) {
+        TopicAnswer answer;
+        if (t.type == TopicTransactionType::Request) answer.text = answers.at(t.item);
+        return answer;
+    });
+    std::vector<std::string> items;
+    for (const Case& c : cases) items.push_back(c.item);
+    ASSERT_TRUE(AskInTurn(items));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string reply = Reply(i);
+        if (cases[i].sent) {
+            // Compared here rather than through the macro, which would print a megabyte.
+            EXPECT_EQ(reply.size(), cases[i].bytes) << cases[i].item;
+            EXPECT_TRUE(reply == answers.at(cases[i].item)) << cases[i].item;
+        } else {
+            EXPECT_EQ(reply, "error org.quorvia_kv.Quorvex.Dde.Error.TooLarge") << cases[i].item;
+        }
     }
 }
 
