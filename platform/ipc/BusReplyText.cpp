@@ -3,18 +3,28 @@
 namespace platform {
 
 const QString& BusReplyText::From(std::string_view text) {
-    text = text.substr(0, text.find('\0'));
-    // Most texts are tables of numbers: ASCII is widened byte by byte into the kept buffer,
-    // and the rare text with other bytes is decoded afresh.
+    // Most texts are tables of numbers: ASCII is widened byte by byte into the kept buffer in
+    // one pass that also looks for a zero, and the rare text with a zero or other bytes is cut
+    // and decoded afresh.
     m_Text.resize(qsizetype(text.size()));
     char16_t* out = reinterpret_cast<char16_t*>(m_Text.data());
-    unsigned char high = 0;
+    // Bit 7 is set by a byte beyond ASCII, and by a zero through its predecessor's wrap.
+    unsigned char unusual = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        high |= byte;
+        unusual |= byte | static_cast<unsigned char>(byte - 1);
         out[i] = byte;
     }
-    if (high & 0x80) m_Text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (unusual & 0x80) {
+        text = text.substr(0, text.find('\0'));
+        bool ascii = true;
+        for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
+            m_Text.resize(qsizetype(text.size()));
+        } else {
+            m_Text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        }
+    }
     return m_Text;
 }
 

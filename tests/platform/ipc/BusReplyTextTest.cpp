@@ -29,6 +29,8 @@ TEST(BusReplyText, ReadsEachTextAsUtf8UpToItsFirstZeroWhateverCameBefore) {
         "\xf0\x9f\x8e\xb5 four bytes",
         Table(3),
         std::string(1, '\0'),
+        std::string("\xc3\xa9t\xc3\xa9\0\xff after", 12),  // letters, then a zero before a bad byte
+        std::string("ascii\0\xc3\xa9", 8),                 // a zero before letters
         Table(20000),
     };
     platform::BusReplyText reply;
