@@ -1,7 +1,6 @@
 #include "automation/DdeTablePieces.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -24,20 +23,12 @@ void DdeTablePieces::Grow(Piece& p, std::size_t used, unsigned lines) {
 
 std::string DdeTablePieces::Join(unsigned count) {
     std::size_t size = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        m_Pieces[i].At = size;
-        size += m_Pieces[i].Used;
-    }
-    std::string text(size, '\0');
-    char* const to = text.data();
-    auto copy = [&](unsigned i) {
-        if (m_Pieces[i].Used > 0) std::memcpy(to + m_Pieces[i].At, m_Pieces[i].Bytes.data(), m_Pieces[i].Used);
-    };
-    if (count == 1) {
-        copy(0);
-    } else {
-        m_Workers.Run(count, copy);
-    }
+    for (unsigned i = 0; i < count; ++i) size += m_Pieces[i].Used;
+    // Appended here in one pass: a text made first (filled with zeros) for the helpers to copy
+    // into would cost that pass of zeros and their second wake-up.
+    std::string text;
+    text.reserve(size);
+    for (unsigned i = 0; i < count; ++i) text.append(m_Pieces[i].Bytes.data(), m_Pieces[i].Used);
     std::size_t kept = 0;
     for (const Piece& p : m_Pieces) kept += p.Bytes.size();
     if (kept > kKeptBytes) m_Pieces.clear();

@@ -70,7 +70,6 @@ private:
     struct alignas(64) Piece {
         std::string Bytes;  // only grows; Used of it is the piece's text
         std::size_t Used = 0;
-        std::size_t At = 0;  // where it goes in the joined text
     };
 
     unsigned PieceCount(unsigned lines) const;
