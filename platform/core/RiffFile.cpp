@@ -27,6 +27,11 @@ void StoreLe32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
+uint64_t RiffFile::NewVersion() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 RiffFile::~RiffFile() {
     if (m_Fd >= 0) ::close(m_Fd);
 }
@@ -47,6 +52,7 @@ bool RiffFile::Open(const std::string& path, Mode mode) {
     ::flock(fd, LOCK_SH | LOCK_NB);
     m_Fd = fd;
     m_Position = 0;
+    Changed();
     return true;
 }
 
@@ -55,6 +61,7 @@ bool RiffFile::Close() {
     int fd = m_Fd;
     m_Fd = -1;
     m_Position = 0;
+    Changed();
     // A regular file's data must be on its way to the disk before the close is called a success.
     bool ok = ::fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS;
     if (::close(fd) != 0) ok = false;
@@ -106,6 +113,8 @@ int64_t RiffFile::Read(void* dst, size_t bytes) {
 
 bool RiffFile::WriteAt(int64_t offset, const void* src, size_t bytes) {
     if (m_Fd < 0 || offset < 0) return false;
+    // Before the write: what was read before it no longer stands, even if the write fails.
+    Changed();
     size_t done = 0;
     auto* in = static_cast<const uint8_t*>(src);
     while (done < bytes) {
@@ -128,6 +137,7 @@ int64_t RiffFile::Write(const void* src, size_t bytes) {
 
 bool RiffFile::Truncate(int64_t length) {
     if (m_Fd < 0 || length < 0) return false;
+    Changed();
     return ::ftruncate(m_Fd, length) == 0;
 }
 
