@@ -121,11 +121,7 @@ TSpectralData::TSpectralData(const FftSettings& fft, const ScalingSettings& scal
     // coefficients; the others use fixed constants (GetWindowPowerCorrection).
     if (m_WindowType == kWindowKaiser || m_WindowType == kWindowParzen || m_WindowType == kWindowForce) {
         TSmoothing window(m_FftSize, m_WindowType, kNormNone);
-        window.m_KaiserAlpha = fft.KaiserWindowAlpha;
-        window.m_ForceWidth = fft.ForceWindowWidth;
-        window.m_ExpTimeConstant = fft.ExponentialWindowTimeConstant;
-        window.AllocateCoefficients();
-        window.ComputeCoefficients();
+        window.SetParameters(fft.KaiserWindowAlpha, fft.ForceWindowWidth, fft.ExponentialWindowTimeConstant);
         float bandwidth = window.GetNoiseBandwidth();
         m_WindowPowerCorrection = (!window.m_bError && bandwidth > 0.0f) ? 1.0f / bandwidth : 1.0f;
     }
