@@ -98,8 +98,10 @@ void RunReports(Input& in) {
                 payload.push_back(in.More() ? in.Byte() : 0);
             }
             if (payload.size() > devicelink::kPayloadSize) payload.resize(devicelink::kPayloadSize);
+            // The sequence moves before the call: the order of a call's arguments is the compiler's.
+            ++sequence;
             last = devicelink::sim::SimulatedModule::MakeInputReport(
-                kReportLength, ++sequence, status, static_cast<uint16_t>(sequence * 977), 0x0400, code, payload);
+                kReportLength, sequence, status, static_cast<uint16_t>(sequence * 977), 0x0400, code, payload);
             std::memcpy(report.data(), last.data(), std::min(last.size(), report.size()));
             break;
         }
