@@ -37,7 +37,8 @@ constexpr size_t kReadAheadBytes = size_t(256) << 10;
 // The bytes the reading thread last read from a working file: `bytes` from file offset
 // `offset`, at the file's version `version` (0: none), zeros where the file ended.
 struct KeptRead {
-    std::vector<uint8_t> buffer;
+    std::unique_ptr<uint8_t[]> buffer;  // not cleared first: a read fills what is used of it
+    size_t capacity = 0;
     uint64_t version = 0;
     int64_t offset = 0;
     size_t bytes = 0;
@@ -601,22 +602,28 @@ const uint8_t* TWaveFile::ReadIntoThreadBuffer(uint32_t start, uint32_t count) c
     const bool sameFile = kept.version == version;
     const int64_t keptEnd = kept.offset + int64_t(kept.bytes);
     if (sameFile && offset >= kept.offset && offset + int64_t(bytes) <= keptEnd)
-        return kept.buffer.data() + (offset - kept.offset);
+        return kept.buffer.get() + (offset - kept.offset);
     size_t want = bytes;
     if (sameFile && offset >= kept.offset && offset <= keptEnd) {
         const int64_t dataLeft = int64_t(m_DataOffset) + int64_t(m_FrameCapacity) * BlockBytes() - offset;
         want = std::max(bytes, size_t(std::clamp<int64_t>(dataLeft, 0, int64_t(kReadAheadBytes))));
     }
     kept.version = 0;
-    if (kept.buffer.size() < want) kept.buffer.resize(want);
-    const int64_t got = m_hFile.ReadAt(offset, kept.buffer.data(), want);
+    if (kept.capacity < want) {
+        kept.buffer.reset();
+        kept.capacity = 0;
+        kept.buffer.reset(new (std::nothrow) uint8_t[want]);
+        if (!kept.buffer) return nullptr;
+        kept.capacity = want;
+    }
+    const int64_t got = m_hFile.ReadAt(offset, kept.buffer.get(), want);
     if (got < 0) return nullptr;
     // Frames past the end of what the file holds read as zeros, as in a loaded range.
-    std::memset(kept.buffer.data() + got, 0, want - size_t(got));
+    std::memset(kept.buffer.get() + got, 0, want - size_t(got));
     kept.version = version;
     kept.offset = offset;
     kept.bytes = want;
-    return kept.buffer.data();
+    return kept.buffer.get();
 }
 
 bool TWaveFile::ReadBlock(void* dst, uint32_t start, uint32_t count, int channel) const {
