@@ -444,8 +444,12 @@ void TSpectralData::AllocateLinearAverages() {
         previous = RingMemory{};
     }
     if (!ring) return;
-    bool ok = AllocateArray(m_pRingSums, spectralkernels::RingSumDoubles(m_NumBins));
+    const size_t sums = spectralkernels::RingSumDoubles(m_NumBins);
+    bool ok = AllocateArray(m_pRingSums, sums);
     if (ok) {
+        // Written once here, so that each page of the sums faults in once, for writing: the first
+        // block reads each sum before it writes it, which would map the pages twice.
+        std::memset(m_pRingSums, 0, sums * sizeof(double));
         m_RingMemoryBytes = bytes;
         m_pRingMemory = previous.memory ? previous.memory
                                         : static_cast<float*>(platform::AllocateZeroedPages(bytes, platform::PageSize::Huge));
