@@ -8,9 +8,13 @@
 // channel's own spectrum ("both channels"), beside its two bare FFTs: the cost of what surrounds
 // the transforms (peak hold, averaging, dB values). The coherence alone is timed beside its two
 // bare FFTs too. Items per second are blocks per second; the tables after the run give the
-// blocks' times over the others.
+// blocks' times over the others. Timed in runs of their own, the block and the bare FFTs see
+// the machine at different moments; the alternating benchmark times one block and one pair of
+// bare FFTs in turn in every iteration, so that the ratio of their sums sees both alike.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -53,6 +57,31 @@ bench::ChainSettings CoherenceAlone(int n) {
     return settings;
 }
 
+// One block of the chain: fresh blocks copied into both channels' work buffers, as acquisition
+// does, and the spectra computed at time t + 0.1.
+void ComputeOneBlock(CMainFrame& frame, const std::vector<float>& left, const std::vector<float>& right, float& t) {
+    std::memcpy(RecordsOf(frame).m_Chain.Spectrum(0)->m_pWork, left.data(), left.size() * sizeof(float));
+    std::memcpy(RecordsOf(frame).m_Chain.Spectrum(1)->m_pWork, right.data(), right.size() * sizeof(float));
+    t += 0.1f;
+    const bool ok = frame.ComputeSpectra(RecordsOf(frame).m_Chain.Spectrum(0), RecordsOf(frame).m_Chain.Spectrum(1),
+                                         RecordsOf(frame).m_Chain.Combined(), RecordsOf(frame).m_Chain.Coherence(), t);
+    benchmark::DoNotOptimize(ok);
+    benchmark::ClobberMemory();
+}
+
+// Two bare forward FFTs of fresh copies of left and right.
+void TwoBareFfts(const std::vector<float>& left, const std::vector<float>& right, std::vector<float>& workLeft,
+                 std::vector<float>& workRight) {
+    const int n = int(left.size());
+    std::memcpy(workLeft.data(), left.data(), n * sizeof(float));
+    std::memcpy(workRight.data(), right.data(), n * sizeof(float));
+    RealFft(workLeft.data(), n, 1);
+    RealFft(workRight.data(), n, 1);
+    benchmark::DoNotOptimize(workLeft.data());
+    benchmark::DoNotOptimize(workRight.data());
+    benchmark::ClobberMemory();
+}
+
 // One block of the chain with `settings`, with the peak hold of the spectrum view's first-start
 // settings.
 void ComputeSpectra(benchmark::State& state, const bench::ChainSettings& settings) {
@@ -60,16 +89,7 @@ void ComputeSpectra(benchmark::State& state, const bench::ChainSettings& setting
     const std::vector<float> left = Noise(n, 1), right = Noise(n, 2);
     const bool built = bench::WithChain(settings, [&](CMainFrame& frame) {
         float t = 0.0f;
-        for (auto _ : state) {
-            std::memcpy(RecordsOf(frame).m_Chain.Spectrum(0)->m_pWork, left.data(), n * sizeof(float));
-            std::memcpy(RecordsOf(frame).m_Chain.Spectrum(1)->m_pWork, right.data(), n * sizeof(float));
-            t += 0.1f;
-            const bool ok =
-                frame.ComputeSpectra(RecordsOf(frame).m_Chain.Spectrum(0), RecordsOf(frame).m_Chain.Spectrum(1),
-                                     RecordsOf(frame).m_Chain.Combined(), RecordsOf(frame).m_Chain.Coherence(), t);
-            benchmark::DoNotOptimize(ok);
-            benchmark::ClobberMemory();
-        }
+        for (auto _ : state) ComputeOneBlock(frame, left, right, t);
     });
     if (!built) state.SkipWithError("the processing chain could not be built");
     state.SetItemsProcessed(state.iterations());
@@ -108,15 +128,61 @@ void BM_TwoForwardFfts(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<float> left = Noise(n, 1), right = Noise(n, 2);
     std::vector<float> workLeft(n), workRight(n);
-    for (auto _ : state) {
-        std::memcpy(workLeft.data(), left.data(), n * sizeof(float));
-        std::memcpy(workRight.data(), right.data(), n * sizeof(float));
-        RealFft(workLeft.data(), n, 1);
-        RealFft(workRight.data(), n, 1);
-        benchmark::DoNotOptimize(workLeft.data());
-        benchmark::DoNotOptimize(workRight.data());
-        benchmark::ClobberMemory();
+    for (auto _ : state) TwoBareFfts(left, right, workLeft, workRight);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The transfer block and its two bare FFTs in turn, each timed on its own with a steady clock
+// (which of them goes first alternates from one iteration to the next); the counters give the
+// mean µs of each and the ratio of their sums, and the fastest of each and their ratio: a
+// co-tenant's load that lasts seconds slows the memory-bound block more than the FFTs, which the
+// sums see and the fastest runs, caught between its bursts, mostly do not.
+void BM_TransferBlockBesideTwoFfts(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<float> left = Noise(n, 1), right = Noise(n, 2);
+    std::vector<float> workLeft(n), workRight(n);
+    using Clock = std::chrono::steady_clock;
+    double blockSeconds = 0.0, fftSeconds = 0.0;
+    double fastestBlock = 1e300, fastestFfts = 1e300;
+    const bool built = bench::WithChain(TransferAndCoherence(n), [&](CMainFrame& frame) {
+        float t = 0.0f;
+        auto block = [&] {
+            const Clock::time_point start = Clock::now();
+            ComputeOneBlock(frame, left, right, t);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            blockSeconds += seconds;
+            fastestBlock = std::min(fastestBlock, seconds);
+        };
+        auto ffts = [&] {
+            const Clock::time_point start = Clock::now();
+            TwoBareFfts(left, right, workLeft, workRight);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            fftSeconds += seconds;
+            fastestFfts = std::min(fastestFfts, seconds);
+        };
+        bool blockFirst = true;
+        for (auto _ : state) {
+            if (blockFirst) {
+                block();
+                ffts();
+            } else {
+                ffts();
+                block();
+            }
+            blockFirst = !blockFirst;
+        }
+    });
+    if (!built) {
+        state.SkipWithError("the processing chain could not be built");
+        return;
     }
+    const double iterations = double(state.iterations());
+    state.counters["block_us"] = blockSeconds / iterations * 1e6;
+    state.counters["ffts_us"] = fftSeconds / iterations * 1e6;
+    state.counters["ratio"] = fftSeconds > 0.0 ? blockSeconds / fftSeconds : 0.0;
+    state.counters["fastest_block_us"] = fastestBlock * 1e6;
+    state.counters["fastest_ffts_us"] = fastestFfts * 1e6;
+    state.counters["fastest_ratio"] = fastestBlock / fastestFfts;
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -135,6 +201,19 @@ void PrintTable(const bench::MedianCollector& medians) {
         std::printf("%9d %12s %12s %7s %12s %7s\n", n, bench::Figure(block).c_str(), bench::Figure(steps).c_str(),
                     bench::Figure(block / steps).c_str(), bench::Figure(ffts).c_str(),
                     bench::Figure(block / ffts).c_str());
+    }
+    std::printf(
+        "\nThe same block and its two bare FFTs timed in turn in one benchmark, medians of the mean µs\n"
+        "and of the ratio of their sums, and of the fastest µs and their ratio\n");
+    std::printf("%9s %12s %12s %7s %12s %12s %7s\n", "n", "block", "2 FFTs", "ratio", "fastest", "2 FFTs", "ratio");
+    for (int n : kSizes) {
+        const std::string name = "BM_TransferBlockBesideTwoFfts/" + std::to_string(n);
+        std::printf("%9d %12s %12s %7s %12s %12s %7s\n", n, bench::Figure(medians.Counter(name, "block_us")).c_str(),
+                    bench::Figure(medians.Counter(name, "ffts_us")).c_str(),
+                    bench::Figure(medians.Counter(name, "ratio"), 3).c_str(),
+                    bench::Figure(medians.Counter(name, "fastest_block_us")).c_str(),
+                    bench::Figure(medians.Counter(name, "fastest_ffts_us")).c_str(),
+                    bench::Figure(medians.Counter(name, "fastest_ratio"), 3).c_str());
     }
     for (const auto& [caption, benchmark] :
          {std::pair{"Stereo \"both channels\" block with peak hold", "BM_ComputeSpectraBothChannels"},
@@ -162,6 +241,7 @@ BENCHMARK(BM_ComputeSpectraTransferAndCoherence)
 BENCHMARK(BM_ComputeSpectraBothChannels)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComputeSpectraCoherence)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoTransformSteps)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransferBlockBesideTwoFfts)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoForwardFfts)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

@@ -435,8 +435,23 @@ int TSpectraPlot::RestoreStripCount(const PixelRect& rect) {
     return std::max(1, (rect.Width() + kRestoreStripWidth - 1) / kRestoreStripWidth);
 }
 
+unsigned TSpectraPlot::MarkersOn() const {
+    unsigned on = 0;
+    if (m_PMarkers)
+        for (int n = 0; n < kMarkerCount; ++n)
+            if (m_PMarkers->MarkerEnable[n]) on |= 1u << n;
+    return on;
+}
+
 void TSpectraPlot::NoteRedrawDamage(int pane) {
+    // A marker switched on or off since counts or stops counting where it was drawn.
+    if (m_Traces[pane].damageNoted && m_PaneBackgrounds[pane].damageMarkers == MarkersOn()) return;
+    FindRedrawDamage(pane);
+}
+
+void TSpectraPlot::FindRedrawDamage(int pane) {
     PaneBackground& kept = m_PaneBackgrounds[pane];
+    kept.damageMarkers = MarkersOn();
     const PixelRect rect = PaneRect(pane);
     const int strips = RestoreStripCount(rect);
     kept.damageTop.assign(std::size_t(strips), std::numeric_limits<int>::max());
@@ -480,7 +495,9 @@ void TSpectraPlot::NoteChangedStrips(int pane) {
     PaneBackground& kept = m_PaneBackgrounds[pane];
     kept.changedTop = kept.damageTop;
     kept.changedBottom = kept.damageBottom;
-    NoteRedrawDamage(pane);
+    // The traces just drawn are the next redraw's previous ones: what is found here serves it.
+    FindRedrawDamage(pane);
+    m_Traces[pane].damageNoted = true;
     for (std::size_t s = 0; s < kept.changedTop.size(); ++s) {
         kept.changedTop[s] = std::min(kept.changedTop[s], kept.damageTop[s]);
         kept.changedBottom[s] = std::max(kept.changedBottom[s], kept.damageBottom[s]);
@@ -489,6 +506,7 @@ void TSpectraPlot::NoteChangedStrips(int pane) {
 
 void TSpectraPlot::KeepAsPrevious(PaneTraces& t) {
     // Only the points in use: nothing reads past the counts.
+    t.damageNoted = false;
     std::copy_n(t.live.begin(), t.liveCount, t.previousLive.begin());
     std::copy_n(t.peak.begin(), t.peakCount, t.previousPeak.begin());
     t.previousLiveCount = t.liveCount;
@@ -910,6 +928,7 @@ void TSpectraPlot::DrawMarkers(Canvas& dc, int pane, const PixelRect& update) {
         MarkerArrow(dc, tip);
         MarkerState& state = m_MarkerStates[pane][n];
         if (!m_bPrinting) {
+            m_Traces[pane].damageNoted = false;
             state.tip = tip;
             state.drawn = true;
             state.label = PixelRect{};
@@ -945,6 +964,7 @@ void TSpectraPlot::EraseMarkers(Canvas& dc, int pane) {
                         o.BackgroundColor);
         }
         state.drawn = false;
+        m_Traces[pane].damageNoted = false;
     }
     dc.Restore();
 }
@@ -960,6 +980,7 @@ void TSpectraPlot::InvalidateMarkers(int pane) {
         InvalidateRect(PixelRect{x - 3 - spill, y - 20 - spill, x + 4 + spill, y + 1 + spill}, true);
         if (!state.label.IsEmpty()) InvalidateRect(Grown(state.label, 1 + spill), true);
         state.drawn = false;
+        m_Traces[pane].damageNoted = false;
     }
 }
 

@@ -248,9 +248,11 @@ void TSpectraPlot::SetMarkerAtClick(int marker) {
 
 void TSpectraPlot::ClearPeakHoldTraces() {
     // Above the panes, so that nothing of the old trace is painted or erased.
-    for (PaneTraces& t : m_Traces)
+    for (PaneTraces& t : m_Traces) {
         for (std::vector<QPoint>* points : {&t.peak, &t.previousPeak})
             for (QPoint& p : *points) p.setY(0);
+        t.damageNoted = false;
+    }
 }
 
 bool TSpectraPlot::AskExportSource(bool& peakHold) {

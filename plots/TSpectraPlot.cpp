@@ -421,6 +421,7 @@ void TSpectraPlot::AllocateTraceBuffers() {
         for (std::vector<QPoint>* points : {&t.live, &t.peak, &t.previousLive, &t.previousPeak})
             points->assign(std::size_t(m_PointCapacity), QPoint());
         t.liveCount = t.peakCount = t.previousLiveCount = t.previousPeakCount = 0;
+        t.damageNoted = false;
     }
 }
 

@@ -318,6 +318,9 @@ private:
         std::vector<QPoint> live, peak, previousLive, previousPeak;
         int liveCount = 0, peakCount = 0, previousLiveCount = 0, previousPeakCount = 0;
         int meterLive = 0, meterPeak = 0, previousMeterLive = 0, previousMeterPeak = 0;
+        // Whether the pane background's damage still says where the previous traces and the
+        // drawn markers lie: cleared by whatever moves them.
+        bool damageNoted = false;
     };
     PaneTraces m_Traces[2];
     int m_PointCapacity = 0;
@@ -366,6 +369,8 @@ private:
         // Per strip of kRestoreStripWidth columns, the rows [top, bottom) that the last traces
         // and markers may have touched (top above bottom: none).
         std::vector<int> damageTop, damageBottom;
+        // The markers on (a bit each) when the damage was noted.
+        unsigned damageMarkers = 0;
         // The same for what the last live redraw changed: the old damage and the new.
         std::vector<int> changedTop, changedBottom;
         // Whether the last live redraw changed only the pane's strips in changedTop/Bottom.
@@ -377,8 +382,11 @@ private:
     template <typename Visit>
     static void ForEachStripRun(const platform::PixelRect& rect, const std::vector<int>& top,
                                 const std::vector<int>& bottom, Visit visit);
-    // Notes where the pane's last traces and drawn markers lie, before the redraw erases them.
+    // Notes where the pane's last traces and drawn markers lie, before the redraw erases them,
+    // unless the last live redraw's note still holds.
     void NoteRedrawDamage(int pane);
+    void FindRedrawDamage(int pane);
+    unsigned MarkersOn() const;
     // Notes what a redraw that started from the kept background changed: where the old traces
     // and markers were and where the new ones are.
     void NoteChangedStrips(int pane);

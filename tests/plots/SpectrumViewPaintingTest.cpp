@@ -303,6 +303,11 @@ TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasin
                     outer->resize(outer->size() - QSize(90, 70));
                     FullRepaint(*view);
                 }
+            } else if (block == 20) {
+                // A marker moved: the repaint draws it where the next live redraw must clear it.
+                markers.MarkerFreq[0] = 3000.0f;
+                FullRepaint(*restoring);
+                FullRepaint(*erasing);
             }
             // Noise all over the pane, or a quiet floor with a few lines standing out, as a tone
             // and its harmonics do, so that most strips of the pane need no copying back.
