@@ -18,6 +18,7 @@
 #include "plots/TextLayoutCheck.h"
 #include "plots/TimeSeriesPlotSettings.h"
 #include "tests/plots/SeriesTestData.h"
+#include "support/ShownPixels.h"
 
 namespace {
 
@@ -219,6 +220,29 @@ TEST_F(SeriesViewWindowTest, ALiveDrawingLeavesTheLogoAsAFullRepaintDrawsIt) {
             ASSERT_TRUE(plot_test::LetLiveDrawRun(*view, count, count.paints));
         }
         ExpectTheLogoAsAFullRepaintDrawsIt(*view);
+    }
+}
+
+// Traces that grow and shrink from frame to frame, each drawn live over the one before, in one
+// pane and two, the logo shown: every tenth frame the picture and what the window shows are what
+// a full repaint draws.
+TEST_F(SeriesViewWindowTest, ManyLiveFramesOfChangingTracesLeaveWhatAFullRepaintDraws) {
+    for (int channels : {0, 2}) {
+        SCOPED_TRACE(channels);
+        settings.PlotChannel = int16_t(channels);
+        auto view = OpenView(1);
+        plot_test::PaintCount count(*view);
+        for (int block = 0; block < 60; ++block) {
+            SCOPED_TRACE(block);
+            WriteSwings(block, 1 + block % 7 * 5, 2 + block % 4 * 20);
+            view->RedrawPlot(0.01f * float(block + 1));
+            ASSERT_TRUE(plot_test::LetLiveDrawRun(*view, count, count.paints));
+            if (block % 10 != 9) continue;
+            const QImage live = Picture(*view);
+            EXPECT_EQ(testing_support::NotShown(*view->Window(), live), 0);
+            view->Invalidate(true);
+            EXPECT_EQ(Differing(live, Picture(*view)), 0);
+        }
     }
 }
 
