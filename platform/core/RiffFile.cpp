@@ -25,6 +25,21 @@ void StoreLe32(uint8_t* p, uint32_t v) {
     p[3] = uint8_t(v >> 24);
 }
 
+// Writes all of `bytes` at `offset`, going on after an interrupted or short write.
+bool WriteAllAt(int fd, const uint8_t* in, size_t bytes, int64_t offset) {
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t n = ::pwrite(fd, in + done, bytes - done, offset + int64_t(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 uint64_t RiffFile::NewVersion() {
@@ -113,20 +128,12 @@ int64_t RiffFile::Read(void* dst, size_t bytes) {
 
 bool RiffFile::WriteAt(int64_t offset, const void* src, size_t bytes) {
     if (m_Fd < 0 || offset < 0) return false;
-    // Before the write: what was read before it no longer stands, even if the write fails.
+    // Before the write and after it: what was read before it, or by another thread while it
+    // ran, no longer stands, even if the write fails.
     Changed();
-    size_t done = 0;
-    auto* in = static_cast<const uint8_t*>(src);
-    while (done < bytes) {
-        ssize_t n = ::pwrite(m_Fd, in + done, bytes - done, offset + int64_t(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        done += size_t(n);
-    }
-    return true;
+    const bool written = WriteAllAt(m_Fd, static_cast<const uint8_t*>(src), bytes, offset);
+    Changed();
+    return written;
 }
 
 int64_t RiffFile::Write(const void* src, size_t bytes) {
@@ -138,7 +145,9 @@ int64_t RiffFile::Write(const void* src, size_t bytes) {
 bool RiffFile::Truncate(int64_t length) {
     if (m_Fd < 0 || length < 0) return false;
     Changed();
-    return ::ftruncate(m_Fd, length) == 0;
+    const bool cut = ::ftruncate(m_Fd, length) == 0;
+    Changed();
+    return cut;
 }
 
 bool RiffFile::Descend(RiffChunk& chunk, const RiffChunk* parent, Find find) {
