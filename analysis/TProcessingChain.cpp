@@ -132,15 +132,20 @@ void TProcessingChain::BuildChannel(int c, const ScalingSettings& scaling, const
     // Octave bands and spectral densities sum power over many bins, so their window keeps the
     // signal's energy; narrowband spectra read a tone's amplitude.
     const bool energy = scaling.FreqScaleType == kFreqScaleOctave || scaling.SpectralDensityFlag == 1;
-    auto* window =
-        new TSmoothing(unsigned(fft.FFTsize > 0 ? fft.FFTsize : 0), c == 0 ? fft.SmoothingWindow : fft.SmoothingWindowR,
-                       energy ? kNormEnergy : kNormAmplitude);
-    window->m_KaiserAlpha = fft.KaiserWindowAlpha;
-    window->m_ForceWidth = fft.ForceWindowWidth;
-    window->m_ExpTimeConstant = fft.ExponentialWindowTimeConstant;
-    window->AllocateCoefficients();
-    window->ComputeCoefficients();
-    m_Window[c] = window;
+    const unsigned length = unsigned(fft.FFTsize > 0 ? fft.FFTsize : 0);
+    const unsigned short type = c == 0 ? fft.SmoothingWindow : fft.SmoothingWindowR;
+    const unsigned short norm = energy ? kNormEnergy : kNormAmplitude;
+    // The right channel mostly has the left one's window: its table is copied, not computed.
+    const TSmoothing* left = c == 1 ? m_Window[0] : nullptr;
+    if (left && !left->m_bError && left->m_Length == length && left->m_Type == type && left->m_NormMode == norm &&
+        left->m_KaiserAlpha == fft.KaiserWindowAlpha && left->m_ForceWidth == fft.ForceWindowWidth &&
+        left->m_ExpTimeConstant == fft.ExponentialWindowTimeConstant) {
+        m_Window[c] = left->Duplicate();
+    } else {
+        auto* window = new TSmoothing(length, type, norm);
+        window->SetParameters(fft.KaiserWindowAlpha, fft.ForceWindowWidth, fft.ExponentialWindowTimeConstant);
+        m_Window[c] = window;
+    }
 
     TSpectralData* spectrum = MakeChannelSpectrum(fft, scaling, c, cal, peakHold).release();
     m_Spectrum[c] = spectrum;

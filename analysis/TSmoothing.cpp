@@ -83,7 +83,36 @@ TSmoothing::TSmoothing(unsigned length, unsigned short type, unsigned short norm
     ComputeCoefficients();
 }
 
+TSmoothing::TSmoothing(unsigned length, unsigned short type, unsigned short normMode, Uncomputed)
+    : m_Length(length), m_Type(type), m_NormMode(normMode) {}
+
 TSmoothing::~TSmoothing() { FreeCoefficients(); }
+
+void TSmoothing::SetParameters(float kaiserAlpha, float forceWidth, float expTimeConstant) {
+    if (kaiserAlpha == m_KaiserAlpha && forceWidth == m_ForceWidth && expTimeConstant == m_ExpTimeConstant) return;
+    m_KaiserAlpha = kaiserAlpha;
+    m_ForceWidth = forceWidth;
+    m_ExpTimeConstant = expTimeConstant;
+    // A fresh zeroed table: some shapes leave entries of it unset.
+    AllocateCoefficients();
+    ComputeCoefficients();
+}
+
+TSmoothing* TSmoothing::Duplicate() const {
+    auto* copy = new TSmoothing(m_Length, m_Type, m_NormMode, Uncomputed{});
+    copy->m_bError = m_bError;
+    copy->m_KaiserAlpha = m_KaiserAlpha;
+    copy->m_ForceWidth = m_ForceWidth;
+    copy->m_ExpTimeConstant = m_ExpTimeConstant;
+    copy->m_NormFactor = m_NormFactor;
+    copy->m_NoiseBandwidth = m_NoiseBandwidth;
+    if (m_pCoefficients) {
+        copy->AllocateCoefficients();
+        if (copy->m_pCoefficients)
+            std::memcpy(copy->m_pCoefficients, m_pCoefficients, size_t(m_Length) * sizeof(float));
+    }
+    return copy;
+}
 
 void TSmoothing::FreeCoefficients() {
     platform::FreeZeroed(m_pCoefficients);

@@ -49,6 +49,12 @@ public:
     // Fills the table for m_Type from the current parameters, then Normalise. Nothing without a
     // table.
     void ComputeCoefficients();
+    // Sets the parametric windows' parameters; the table is computed again only when they
+    // changed, as a new window's is, so it ends as that of a window made with them.
+    void SetParameters(float kaiserAlpha, float forceWidth, float expTimeConstant);
+    // A new window with this one's settings and table (the caller owns it), its table copied
+    // rather than computed again.
+    TSmoothing* Duplicate() const;
     // Scales the table by the factor of the type and m_NormMode and records it in m_NormFactor.
     void Normalise();
     // Multiplies block[i] by coefficient i for i < m_Length; Uniform, or a missing table, leaves
@@ -71,6 +77,8 @@ public:
     float m_ExpTimeConstant = 10.0f;
 
 private:
+    struct Uncomputed {};
+    TSmoothing(unsigned length, unsigned short type, unsigned short normMode, Uncomputed);
     void FreeCoefficients();
     void MeasureNoiseBandwidth();
 

@@ -121,11 +121,7 @@ TSpectralData::TSpectralData(const FftSettings& fft, const ScalingSettings& scal
     // coefficients; the others use fixed constants (GetWindowPowerCorrection).
     if (m_WindowType == kWindowKaiser || m_WindowType == kWindowParzen || m_WindowType == kWindowForce) {
         TSmoothing window(m_FftSize, m_WindowType, kNormNone);
-        window.m_KaiserAlpha = fft.KaiserWindowAlpha;
-        window.m_ForceWidth = fft.ForceWindowWidth;
-        window.m_ExpTimeConstant = fft.ExponentialWindowTimeConstant;
-        window.AllocateCoefficients();
-        window.ComputeCoefficients();
+        window.SetParameters(fft.KaiserWindowAlpha, fft.ForceWindowWidth, fft.ExponentialWindowTimeConstant);
         float bandwidth = window.GetNoiseBandwidth();
         m_WindowPowerCorrection = (!window.m_bError && bandwidth > 0.0f) ? 1.0f / bandwidth : 1.0f;
     }
@@ -448,8 +444,12 @@ void TSpectralData::AllocateLinearAverages() {
         previous = RingMemory{};
     }
     if (!ring) return;
-    bool ok = AllocateArray(m_pRingSums, spectralkernels::RingSumDoubles(m_NumBins));
+    const size_t sums = spectralkernels::RingSumDoubles(m_NumBins);
+    bool ok = AllocateArray(m_pRingSums, sums);
     if (ok) {
+        // Written once here, so that each page of the sums faults in once, for writing: the first
+        // block reads each sum before it writes it, which would map the pages twice.
+        std::memset(m_pRingSums, 0, sums * sizeof(double));
         m_RingMemoryBytes = bytes;
         m_pRingMemory = previous.memory ? previous.memory
                                         : static_cast<float*>(platform::AllocateZeroedPages(bytes, platform::PageSize::Huge));

@@ -30,6 +30,19 @@ namespace {
 // The largest block read that goes through the reading thread's own buffer; larger ones are rare
 // (a whole file's frames at once) and would leave the buffer that large.
 constexpr size_t kReadBufferBytes = size_t(1) << 20;
+// How far a read that goes on from the last one reads ahead: a few analysis blocks, few enough
+// to stay in the processor's cache.
+constexpr size_t kReadAheadBytes = size_t(256) << 10;
+
+// The bytes the reading thread last read from a working file: `bytes` from file offset
+// `offset`, at the file's version `version` (0: none), zeros where the file ended.
+struct KeptRead {
+    std::unique_ptr<uint8_t[]> buffer;  // not cleared first: a read fills what is used of it
+    size_t capacity = 0;
+    uint64_t version = 0;
+    int64_t offset = 0;
+    size_t bytes = 0;
+};
 
 constexpr const char* kCloseFailed = "TWaveFile - failure on mmioClose()";
 constexpr const char* kDeleteFailed = "TWaveFile - failure deleting temporary file";
@@ -580,15 +593,37 @@ bool TWaveFile::WriteSample(uint32_t frame, int channel, float value) {
 const uint8_t* TWaveFile::ReadIntoThreadBuffer(uint32_t start, uint32_t count) const {
     const size_t bytes = size_t(count) * BlockBytes();
     if (bytes > kReadBufferBytes) return nullptr;
-    // An analysis block at a time, Post Process reads every frame of the file twice: the frames
-    // go through a buffer this thread keeps, not a wave allocated and cleared for each read.
-    thread_local std::vector<uint8_t> buffer;
-    if (buffer.size() < bytes) buffer.resize(bytes);
-    const int64_t got = m_hFile.ReadAt(int64_t(m_DataOffset) + int64_t(start) * BlockBytes(), buffer.data(), bytes);
+    // An analysis block at a time, Post Process asks for every frame of the file twice: the
+    // frames go through bytes this thread keeps, and a read that goes on from them reads ahead.
+    // They serve only while the file stands as it was read (its version), so no write is missed.
+    thread_local KeptRead kept;
+    const int64_t offset = int64_t(m_DataOffset) + int64_t(start) * BlockBytes();
+    const uint64_t version = m_hFile.Version();
+    const bool sameFile = kept.version == version;
+    const int64_t keptEnd = kept.offset + int64_t(kept.bytes);
+    if (sameFile && offset >= kept.offset && offset + int64_t(bytes) <= keptEnd)
+        return kept.buffer.get() + (offset - kept.offset);
+    size_t want = bytes;
+    if (sameFile && offset >= kept.offset && offset <= keptEnd) {
+        const int64_t dataLeft = int64_t(m_DataOffset) + int64_t(m_FrameCapacity) * BlockBytes() - offset;
+        want = std::max(bytes, size_t(std::clamp<int64_t>(dataLeft, 0, int64_t(kReadAheadBytes))));
+    }
+    kept.version = 0;
+    if (kept.capacity < want) {
+        kept.buffer.reset();
+        kept.capacity = 0;
+        kept.buffer.reset(new (std::nothrow) uint8_t[want]);
+        if (!kept.buffer) return nullptr;
+        kept.capacity = want;
+    }
+    const int64_t got = m_hFile.ReadAt(offset, kept.buffer.get(), want);
     if (got < 0) return nullptr;
     // Frames past the end of what the file holds read as zeros, as in a loaded range.
-    std::memset(buffer.data() + got, 0, bytes - size_t(got));
-    return buffer.data();
+    std::memset(kept.buffer.get() + got, 0, want - size_t(got));
+    kept.version = version;
+    kept.offset = offset;
+    kept.bytes = want;
+    return kept.buffer.get();
 }
 
 bool TWaveFile::ReadBlock(void* dst, uint32_t start, uint32_t count, int channel) const {

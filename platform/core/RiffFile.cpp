@@ -25,7 +25,27 @@ void StoreLe32(uint8_t* p, uint32_t v) {
     p[3] = uint8_t(v >> 24);
 }
 
+// Writes all of `bytes` at `offset`, going on after an interrupted or short write.
+bool WriteAllAt(int fd, const uint8_t* in, size_t bytes, int64_t offset) {
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t n = ::pwrite(fd, in + done, bytes - done, offset + int64_t(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
 }  // namespace
+
+uint64_t RiffFile::NewVersion() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 RiffFile::~RiffFile() {
     if (m_Fd >= 0) ::close(m_Fd);
@@ -47,6 +67,7 @@ bool RiffFile::Open(const std::string& path, Mode mode) {
     ::flock(fd, LOCK_SH | LOCK_NB);
     m_Fd = fd;
     m_Position = 0;
+    Changed();
     return true;
 }
 
@@ -55,6 +76,7 @@ bool RiffFile::Close() {
     int fd = m_Fd;
     m_Fd = -1;
     m_Position = 0;
+    Changed();
     // A regular file's data must be on its way to the disk before the close is called a success.
     bool ok = ::fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS;
     if (::close(fd) != 0) ok = false;
@@ -106,18 +128,12 @@ int64_t RiffFile::Read(void* dst, size_t bytes) {
 
 bool RiffFile::WriteAt(int64_t offset, const void* src, size_t bytes) {
     if (m_Fd < 0 || offset < 0) return false;
-    size_t done = 0;
-    auto* in = static_cast<const uint8_t*>(src);
-    while (done < bytes) {
-        ssize_t n = ::pwrite(m_Fd, in + done, bytes - done, offset + int64_t(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        done += size_t(n);
-    }
-    return true;
+    // Before the write and after it: what was read before it, or by another thread while it
+    // ran, no longer stands, even if the write fails.
+    Changed();
+    const bool written = WriteAllAt(m_Fd, static_cast<const uint8_t*>(src), bytes, offset);
+    Changed();
+    return written;
 }
 
 int64_t RiffFile::Write(const void* src, size_t bytes) {
@@ -128,7 +144,10 @@ int64_t RiffFile::Write(const void* src, size_t bytes) {
 
 bool RiffFile::Truncate(int64_t length) {
     if (m_Fd < 0 || length < 0) return false;
-    return ::ftruncate(m_Fd, length) == 0;
+    Changed();
+    const bool cut = ::ftruncate(m_Fd, length) == 0;
+    Changed();
+    return cut;
 }
 
 bool RiffFile::Descend(RiffChunk& chunk, const RiffChunk* parent, Find find) {

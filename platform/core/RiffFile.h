@@ -12,6 +12,7 @@
 // One object owns one open file descriptor; it is not shared between threads. While open it
 // holds a shared advisory lock (flock) on the file, so that another program can tell that the
 // file is in use.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -72,6 +73,9 @@ public:
     int64_t ReadAt(int64_t offset, void* dst, size_t bytes) const;
     bool WriteAt(int64_t offset, const void* src, size_t bytes);
     bool Truncate(int64_t length);
+    // Changes whenever this object opens, closes, writes or truncates a file, and is never the
+    // same for two objects: bytes read at one version are what the file holds while it stands.
+    uint64_t Version() const { return m_Version.load(std::memory_order_acquire); }
 
     // Finds a chunk from the current position and stands at its data (after the form type for
     // RIFF and LIST). With a parent the search starts no header past the parent's end; a chunk
@@ -89,6 +93,9 @@ private:
     int m_Fd = -1;
     int64_t m_Position = 0;
     bool m_bNotAFile = false;
+    std::atomic<uint64_t> m_Version{NewVersion()};
+    static uint64_t NewVersion();
+    void Changed() { m_Version.store(NewVersion(), std::memory_order_release); }
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -303,6 +304,64 @@ TEST(TSmoothing, EmptyWindowComputesNothing) {
         EXPECT_FALSE(window.m_bError) << type;
         window.Apply(nullptr);  // nothing to multiply
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A window's table, factor and bandwidth, as bits (a one-point Blackman table is NaN).
+struct Computed {
+    std::vector<uint32_t> bits;
+    bool operator==(const Computed&) const = default;
+};
+Computed Of(const TSmoothing& window) {
+    Computed out;
+    auto add = [&](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, 4);
+        out.bits.push_back(b);
+    };
+    for (unsigned i = 0; window.m_pCoefficients && i < window.m_Length; ++i) add(window.m_pCoefficients[i]);
+    add(window.m_NormFactor);
+    add(window.GetNoiseBandwidth());
+    return out;
+}
+
+// Every shape, odd and even lengths, each normalisation, the default parameters and others:
+// a window given its parameters after it was made, and a duplicate of it, end with the table of
+// a window whose table was computed afresh with those parameters.
+TEST(TSmoothing, ParametersSetLaterAndDuplicatesGiveTheTableComputedAfresh) {
+    struct Parameters {
+        float kaiserAlpha, forceWidth, expTimeConstant;
+    };
+    const Parameters parameters[] = {{5.0f, 50.0f, 10.0f}, {2.5f, 50.0f, 10.0f}, {5.0f, 12.5f, 10.0f},
+                                     {5.0f, 50.0f, 3.0f}, {7.0f, 80.0f, 0.5f}};
+    for (unsigned short type = 0; type < 12; ++type)
+        for (unsigned length : {1u, 255u, 4096u})
+            for (unsigned short norm : {kNormNone, kNormEnergy, kNormAmplitude})
+                for (const Parameters& p : parameters) {
+                    SCOPED_TRACE(testing::Message() << "type " << type << ", " << length << " points, norm " << norm
+                                                    << ", alpha " << p.kaiserAlpha << ", width " << p.forceWidth
+                                                    << ", constant " << p.expTimeConstant);
+                    TSmoothing afresh(length, type, norm);
+                    afresh.m_KaiserAlpha = p.kaiserAlpha;
+                    afresh.m_ForceWidth = p.forceWidth;
+                    afresh.m_ExpTimeConstant = p.expTimeConstant;
+                    afresh.AllocateCoefficients();
+                    afresh.ComputeCoefficients();
+                    TSmoothing later(length, type, norm);
+                    later.SetParameters(p.kaiserAlpha, p.forceWidth, p.expTimeConstant);
+                    EXPECT_EQ(Of(later), Of(afresh));
+                    const std::unique_ptr<TSmoothing> copy(later.Duplicate());
+                    EXPECT_EQ(Of(*copy), Of(afresh));
+                    EXPECT_EQ(copy->m_Type, type);
+                    EXPECT_EQ(copy->m_NormMode, norm);
+                    EXPECT_EQ(copy->m_KaiserAlpha, p.kaiserAlpha);
+                    EXPECT_EQ(copy->m_ForceWidth, p.forceWidth);
+                    EXPECT_EQ(copy->m_ExpTimeConstant, p.expTimeConstant);
+                    EXPECT_NE(copy->m_pCoefficients, later.m_pCoefficients);
+                }
 }
 
 }  // namespace

@@ -146,6 +146,62 @@ TEST(WaveFile, FileModeBlockReadsMatchMemoryModeAtEverySize) {
     }
 }
 
+// Overlapping blocks read one after another, as a Post Process run reads them, give the frames
+// as the file holds them at that moment: after a write to frames the last read already passed,
+// and with another file read in between at the same places, on the same thread.
+TEST(WaveFile, OverlappingBlockReadsGiveTheFramesAsTheyStandAfterEveryWrite) {
+    testing_support::TestTempDir dir;
+    struct Walk {
+        uint32_t count, hop;
+    };
+    const Walk walks[] = {{8192, 4096}, {3000, 1000}, {4096, 4096}, {700, 699}};
+    for (const TWaveFormat& f : {Format(48000, 2, 2), Format(44100, 1, 2), Format(11025, 2, 1), Format(48000, 2, 3),
+                                 Format(44100, 1, 4), Format(48000, 2, 4, true)}) {
+        const uint32_t length = 150001;
+        const std::string path = dir.File("walk.wav"), otherPath = dir.File("other.wav");
+        ASSERT_TRUE(MemoryWave(f, Frames(f, length, 3), dir.Path().string(), path)->Save());
+        ASSERT_TRUE(MemoryWave(f, Frames(f, length, 4), dir.Path().string(), otherPath)->Save());
+        TWaveFile memory(path, TWaveFile::kMemoryMode, false, "");
+        TWaveFile otherMemory(otherPath, TWaveFile::kMemoryMode, false, "");
+        TWaveFile file(path, TWaveFile::kFileMode, true, dir.Path().string());
+        TWaveFile other(otherPath, TWaveFile::kFileMode, true, dir.Path().string());
+        ASSERT_FALSE(file.m_bError);
+        ASSERT_FALSE(other.m_bError);
+        const bool stereo = f.NumChannels == 2;
+        // The block at `start` as `wave` reads it (both channels of a stereo wave at once).
+        auto read = [&](const TWaveFile& wave, uint32_t start, uint32_t count) {
+            const size_t half = size_t(count) * f.BytesPerSample;
+            std::vector<uint8_t> out(2 * half, 0xA5);
+            const bool ok = stereo ? wave.ReadBothChannels(out.data(), out.data() + half, start, count)
+                                   : wave.ReadBlock(out.data(), start, count, 0);
+            EXPECT_TRUE(ok);
+            return out;
+        };
+        uint8_t changes = 0;
+        for (const Walk& walk : walks) {
+            SCOPED_TRACE(Describe(f) + ", blocks of " + std::to_string(walk.count) + " every " +
+                         std::to_string(walk.hop));
+            for (uint32_t start = 0; start + walk.count <= length; start += walk.hop) {
+                ASSERT_EQ(read(file, start, walk.count), read(memory, start, walk.count)) << "block at " << start;
+                if (start % (5 * walk.hop) == 0) {
+                    // Frames just ahead of this block, and the last ones the next block takes.
+                    std::vector<uint8_t> changed(size_t(3) * Block(f), ++changes);
+                    for (uint32_t at : {start + walk.count + 5, start + walk.hop + walk.count - 3}) {
+                        if (at + 3 > length) continue;
+                        ASSERT_TRUE(file.WriteBlock(changed.data(), at, 3, 2));
+                        ASSERT_TRUE(memory.WriteBlock(changed.data(), at, 3, 2));
+                    }
+                }
+                if (start % (3 * walk.hop) == 0)
+                    ASSERT_EQ(read(other, start, walk.count), read(otherMemory, start, walk.count))
+                        << "the other file's block at " << start;
+            }
+            // The last block, ending at the file's last frame.
+            ASSERT_EQ(read(file, length - walk.count, walk.count), read(memory, length - walk.count, walk.count));
+        }
+    }
+}
+
 TEST(WaveFile, FileModeSamplesMatchMemoryModeAndKeepThePosition) {
     testing_support::TestTempDir dir;
     for (const TWaveFormat& f :
