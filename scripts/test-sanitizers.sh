@@ -35,8 +35,10 @@ jobs="${QUORVEX_JOBS:-$(nproc)}"
 tsan_suites="${QUORVEX_TSAN_SUITES:-^test_(devicelink|mp3|platform_audio|audio|automation_client|platform_ipc|automation|automation_process)$|tsan}"
 # Tests of those suites that run on one thread only (the waveform formulas, the decoder's
 # streams) and cost minutes under ThreadSanitizer without being able to race, and the JACK
-# port's thirty-second ramp, whose threads and hand-overs the loop test repeats in seconds.
-tsan_exclude="${QUORVEX_TSAN_EXCLUDE:-^(WaveformSynthesis|WaveformSpectrum|WaveformInterop|TLayer3DecoderStream|JackServerTest\.ARamp|RealProgram\.)}"
+# port's thirty-second ramp, whose threads and hand-overs the loop test repeats in seconds, and
+# the bus's largest reply: a gigabyte of texts whose hand-overs the smaller replies repeat, five
+# times over in ThreadSanitizer's shadow memory.
+tsan_exclude="${QUORVEX_TSAN_EXCLUDE:-^(WaveformSynthesis|WaveformSpectrum|WaveformInterop|TLayer3DecoderStream|JackServerTest\.ARamp|RealProgram\.|BusTopicServerTest\.LargeTextsArriveWhole)}"
 # The two-minute unattended recording stays out of the AddressSanitizer run: the plain run
 # records it already, and slowed down twice over it measures the machine, not the memory.
 asan_exclude="${QUORVEX_ASAN_EXCLUDE:-^UnattendedRecordingTest\.}"
