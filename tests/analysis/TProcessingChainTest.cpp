@@ -152,16 +152,15 @@ TEST_F(ChainTest, ChannelChainsFollowFormatWindowAndScaling) {
     auto expectOwnTables = [&] {
         for (int c = 0; c < 2; ++c) {
             const TSmoothing* window = chain.Window(c);
-            TSmoothing alone(window->m_Length, c == 0 ? fft.SmoothingWindow : fft.SmoothingWindowR,
-                             window->m_NormMode);
+            TSmoothing alone(window->m_Length, c == 0 ? fft.SmoothingWindow : fft.SmoothingWindowR, window->m_NormMode);
             alone.m_KaiserAlpha = fft.KaiserWindowAlpha;
             alone.m_ForceWidth = fft.ForceWindowWidth;
             alone.m_ExpTimeConstant = fft.ExponentialWindowTimeConstant;
             alone.AllocateCoefficients();
             alone.ComputeCoefficients();
             ASSERT_NE(window->m_pCoefficients, nullptr);
-            EXPECT_TRUE(std::equal(alone.m_pCoefficients, alone.m_pCoefficients + alone.m_Length,
-                                   window->m_pCoefficients))
+            EXPECT_TRUE(
+                std::equal(alone.m_pCoefficients, alone.m_pCoefficients + alone.m_Length, window->m_pCoefficients))
                 << "channel " << c;
             EXPECT_EQ(window->GetNoiseBandwidth(), alone.GetNoiseBandwidth()) << "channel " << c;
             EXPECT_EQ(window->m_NormFactor, alone.m_NormFactor) << "channel " << c;
@@ -193,7 +192,8 @@ TEST_F(ChainTest, ChannelChainsFollowFormatWindowAndScaling) {
         Build();
         EXPECT_EQ(chain.Window(1)->m_NormMode, c.norm) << c.freqScale << " " << int(c.density);
         EXPECT_EQ(chain.Window(0)->m_NormMode, kNormAmplitude);
-        for (unsigned short right : {unsigned(fft.SmoothingWindow), unsigned(kWindowFlattop), unsigned(kWindowKaiser)}) {
+        for (unsigned short right :
+             {unsigned(fft.SmoothingWindow), unsigned(kWindowFlattop), unsigned(kWindowKaiser)}) {
             SCOPED_TRACE(testing::Message() << c.freqScale << " " << int(c.density) << ", right window " << right);
             fft.SmoothingWindowR = right;
             fft.KaiserWindowAlpha = right == kWindowKaiser ? 3.0f : 5.0f;

@@ -335,15 +335,15 @@ TEST(TSmoothing, ParametersSetLaterAndDuplicatesGiveTheTableComputedAfresh) {
     struct Parameters {
         float kaiserAlpha, forceWidth, expTimeConstant;
     };
-    const Parameters parameters[] = {{5.0f, 50.0f, 10.0f}, {2.5f, 50.0f, 10.0f}, {5.0f, 12.5f, 10.0f},
-                                     {5.0f, 50.0f, 3.0f}, {7.0f, 80.0f, 0.5f}};
+    const Parameters parameters[] = {
+        {5.0f, 50.0f, 10.0f}, {2.5f, 50.0f, 10.0f}, {5.0f, 12.5f, 10.0f}, {5.0f, 50.0f, 3.0f}, {7.0f, 80.0f, 0.5f}};
     for (unsigned short type = 0; type < 12; ++type)
         for (unsigned length : {1u, 255u, 4096u})
             for (unsigned short norm : {kNormNone, kNormEnergy, kNormAmplitude})
                 for (const Parameters& p : parameters) {
-                    SCOPED_TRACE(testing::Message() << "type " << type << ", " << length << " points, norm " << norm
-                                                    << ", alpha " << p.kaiserAlpha << ", width " << p.forceWidth
-                                                    << ", constant " << p.expTimeConstant);
+                    SCOPED_TRACE(testing::Message()
+                                 << "type " << type << ", " << length << " points, norm " << norm << ", alpha "
+                                 << p.kaiserAlpha << ", width " << p.forceWidth << ", constant " << p.expTimeConstant);
                     TSmoothing afresh(length, type, norm);
                     afresh.m_KaiserAlpha = p.kaiserAlpha;
                     afresh.m_ForceWidth = p.forceWidth;

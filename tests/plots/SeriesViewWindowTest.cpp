@@ -17,8 +17,8 @@
 #include "plots/TestPlotView.h"
 #include "plots/TextLayoutCheck.h"
 #include "plots/TimeSeriesPlotSettings.h"
-#include "tests/plots/SeriesTestData.h"
 #include "support/ShownPixels.h"
+#include "tests/plots/SeriesTestData.h"
 
 namespace {
 

@@ -23,9 +23,11 @@ TEST(BusReplyText, ReadsEachTextAsUtf8UpToItsFirstZeroWhateverCameBefore) {
         "short",
         std::string("before\0after", 12),
         "",
-        "\xc3\x9c" "berlast 5 \xc2\xb5s",  // UTF-8 letters
-        "bad \xff\xfe bytes \xc3",           // invalid sequences become replacement characters
-        "\xef\xbb\xbf" "starts with a byte order mark",
+        "\xc3\x9c"
+        "berlast 5 \xc2\xb5s",      // UTF-8 letters
+        "bad \xff\xfe bytes \xc3",  // invalid sequences become replacement characters
+        "\xef\xbb\xbf"
+        "starts with a byte order mark",
         "\xf0\x9f\x8e\xb5 four bytes",
         Table(3),
         std::string(1, '\0'),

@@ -9,8 +9,8 @@
 #include <QString>
 #include <chrono>
 #include <cstdio>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -117,8 +117,9 @@ protected:
             "        reply = ('error ' + e.get_dbus_name()).encode('utf-8')\n"
             "    with open(sys.argv[3] + str(i), 'wb') as out:\n"
             "        out.write(reply)\n";
-        std::vector<std::string> call = {"/usr/bin/python3", "-c", script, bus->Address(),
-                                         platform::TopicServiceBusName("test"), dir.File("reply.")};
+        std::vector<std::string> call = {
+            "/usr/bin/python3", "-c", script, bus->Address(), platform::TopicServiceBusName("test"),
+            dir.File("reply.")};
         call.insert(call.end(), items.begin(), items.end());
         testing_support::ChildProcess client(call, {}, dir.File("client.txt"), dir.File("client.txt"));
         if (!testing_support::ServeUntil([&] { return !client.Running(); }, std::chrono::seconds(600))) return false;
