@@ -141,25 +141,20 @@ void BM_TransferBlockBesideTwoFfts(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<float> left = Noise(n, 1), right = Noise(n, 2);
     std::vector<float> workLeft(n), workRight(n);
-    using Clock = std::chrono::steady_clock;
     double blockSeconds = 0.0, fftSeconds = 0.0;
     double fastestBlock = 1e300, fastestFfts = 1e300;
+    // Runs `work` once, adding its time to `total` and keeping the fastest.
+    auto timed = [](auto&& work, double& total, double& fastest) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += seconds;
+        fastest = std::min(fastest, seconds);
+    };
     const bool built = bench::WithChain(TransferAndCoherence(n), [&](CMainFrame& frame) {
         float t = 0.0f;
-        auto block = [&] {
-            const Clock::time_point start = Clock::now();
-            ComputeOneBlock(frame, left, right, t);
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            blockSeconds += seconds;
-            fastestBlock = std::min(fastestBlock, seconds);
-        };
-        auto ffts = [&] {
-            const Clock::time_point start = Clock::now();
-            TwoBareFfts(left, right, workLeft, workRight);
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            fftSeconds += seconds;
-            fastestFfts = std::min(fastestFfts, seconds);
-        };
+        auto block = [&] { timed([&] { ComputeOneBlock(frame, left, right, t); }, blockSeconds, fastestBlock); };
+        auto ffts = [&] { timed([&] { TwoBareFfts(left, right, workLeft, workRight); }, fftSeconds, fastestFfts); };
         bool blockFirst = true;
         for (auto _ : state) {
             if (blockFirst) {

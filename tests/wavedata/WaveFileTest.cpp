@@ -192,9 +192,10 @@ TEST(WaveFile, OverlappingBlockReadsGiveTheFramesAsTheyStandAfterEveryWrite) {
                         ASSERT_TRUE(memory.WriteBlock(changed.data(), at, 3, 2));
                     }
                 }
-                if (start % (3 * walk.hop) == 0)
+                if (start % (3 * walk.hop) == 0) {
                     ASSERT_EQ(read(other, start, walk.count), read(otherMemory, start, walk.count))
                         << "the other file's block at " << start;
+                }
             }
             // The last block, ending at the file's last frame.
             ASSERT_EQ(read(file, length - walk.count, walk.count), read(memory, length - walk.count, walk.count));
