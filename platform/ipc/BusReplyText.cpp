@@ -5,7 +5,7 @@ namespace platform {
 const QString& BusReplyText::From(std::string_view text) {
     // Most texts are tables of numbers: ASCII is widened byte by byte into the kept buffer in
     // one pass that also looks for a zero, and the rare text with a zero or other bytes is cut
-    // and decoded afresh.
+    // and decoded afresh (the bus's callers have cut their texts at the zero already).
     m_Text.resize(qsizetype(text.size()));
     char16_t* out = reinterpret_cast<char16_t*>(m_Text.data());
     // Bit 7 is set by a byte beyond ASCII, and by a zero through its predecessor's wrap.
@@ -16,14 +16,8 @@ const QString& BusReplyText::From(std::string_view text) {
         out[i] = byte;
     }
     if (unusual & 0x80) {
-        text = text.substr(0, text.find('\0'));
-        bool ascii = true;
-        for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        if (ascii) {
-            m_Text.resize(qsizetype(text.size()));
-        } else {
-            m_Text = QString::fromUtf8(text.data(), qsizetype(text.size()));
-        }
+        const std::string_view cut = text.substr(0, text.find('\0'));
+        m_Text = QString::fromUtf8(cut.data(), qsizetype(cut.size()));
     }
     return m_Text;
 }
