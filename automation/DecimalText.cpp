@@ -1,5 +1,6 @@
 #include "automation/DecimalText.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -186,6 +187,22 @@ inline bool ScaledRounded(uint64_t m, int e, int p, uint64_t* result) {
     return ScaledRoundedByDivision(m, e, p, result);
 }
 
+// The same for the normal values of 2^-11 up to 2^33 (every level and frequency) and p of 0 … 9:
+// the significand as it is stored, one 64 × 64-bit product and a shift, without the search for
+// its trailing zeros; false for the others.
+inline bool NormalScaledRounded(uint64_t bits, int p, uint64_t* result) {
+    const int s = 1075 - int((bits >> 52) & 0x7FF);  // |value| = m · 2^-s
+    if (s < 20 || s > 63) return false;
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    // Below 2^83, so the quotient is below 2^63 and the rest is in the low word.
+    const Wide product = Wide(m) * kPow10[p];
+    const uint64_t quotient = uint64_t(product >> s);
+    const uint64_t rest = uint64_t(product) & ((uint64_t(1) << s) - 1);
+    // Up past the half, or at it from an odd quotient (ties to even), as a step.
+    *result = quotient + (rest + (quotient & 1) > (uint64_t(1) << (s - 1)) ? 1 : 0);
+    return true;
+}
+
 int DigitCount(uint64_t v) {
     // floor(log10 2 · bits) is the count or one less.
     const int guess = ((64 - std::countl_zero(v | 1)) * 1233) >> 12;
@@ -236,6 +253,8 @@ inline uint64_t SixDigits(uint64_t n) {
     return uint64_t(a) | uint64_t(b) << 16 | uint64_t(c) << 32;
 }
 
+constexpr uint64_t kLow = 100000, kHigh = 1000000;  // six digits
+
 // Eight bytes at out, of which the caller counts those it needs: the buffers have room after
 // any text.
 inline void PutWord(char* out, uint64_t bytes) { std::memcpy(out, &bytes, 8); }
@@ -253,12 +272,24 @@ char* Fallback(char* out, double value, std::chars_format format, int precision)
     return result.ec == std::errc() ? result.ptr : out;
 }
 
+// The digits of a whole part: below 10^6 (every level and frequency) as six digits in one word
+// with the leading zeros shifted out, one store and no loop whose length varies from value to
+// value.
+inline char* WriteWhole(char* out, uint64_t whole) {
+    if (whole >= kHigh) return WriteUnsigned(out, whole);
+    const uint64_t word = SixDigits(whole);
+    // The leading zeros are the low bytes that are '0'; the last digit stays, even when 0.
+    const int zeros = std::min(5, std::countr_zero(word ^ 0x303030303030ull) >> 3);
+    PutWord(out, word >> (8 * zeros));
+    return out + (6 - zeros);
+}
+
 // The whole part and `decimals` decimals of scaled = |value| · 10^decimals.
 template <int kDecimals>
 char* WriteScaled(char* out, uint64_t scaled, int decimals = kDecimals) {
     const uint64_t unit = kDecimals >= 0 ? kPow10[kDecimals] : kPow10[decimals];
     const uint64_t whole = scaled / unit;
-    out = WriteUnsigned(out, whole);
+    out = WriteWhole(out, whole);
     if (decimals == 0) return out;
     *out++ = '.';
     if (decimals == 6) {
@@ -273,11 +304,16 @@ char* WriteScaled(char* out, uint64_t scaled, int decimals = kDecimals) {
 
 char* WriteFixedDecimal(char* out, double value, int decimals) {
     if (decimals < 0 || decimals > 9) return Fallback(out, value, std::chars_format::fixed, decimals);
-    const BinaryValue b = Decompose(value);
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
     uint64_t scaled = 0;
-    if (!b.finite || !ScaledRounded(b.m, b.e, decimals, &scaled))
-        return Fallback(out, value, std::chars_format::fixed, decimals);
-    if (b.negative) *out++ = '-';
+    if (!NormalScaledRounded(bits, decimals, &scaled)) {
+        const BinaryValue b = Decompose(value);
+        if (!b.finite || !ScaledRounded(b.m, b.e, decimals, &scaled))
+            return Fallback(out, value, std::chars_format::fixed, decimals);
+    }
+    // Stored always and kept by the step: the signs of a table follow no pattern to predict.
+    *out = '-';
+    out += bits >> 63;
     // The counts the request items and logs use, with their divisions by constants.
     switch (decimals) {
     case 6: return WriteScaled<6>(out, scaled);
@@ -290,7 +326,6 @@ char* WriteFixedDecimal(char* out, double value, int decimals) {
 namespace {
 
 constexpr int kPrecision = 6;
-constexpr uint64_t kLow = 100000, kHigh = 1000000;  // six digits
 
 // The decimal exponent of a value of binary exponent e2 (floor(e2 · log10 2), or one more where
 // the value reaches the next power; where that power is not exact in double and the value lies

@@ -102,6 +102,33 @@ TEST(DecimalText, ExactTiesRoundToEvenAtEveryPosition) {
         ASSERT_TRUE(SameTexts(v));
 }
 
+TEST(DecimalText, WholePartsOfEveryDigitCountAndTheirCarries) {
+    // Whole parts of one to seven digits and past them, each digit count's ends, the values
+    // whose rounding carries into one more digit (9.9999996 at six decimals) and those just
+    // short of it, with either sign; and the edges of the short form's range of magnitudes.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int digits = 0; digits <= 9; ++digits) {
+        const double power = std::pow(10.0, digits);
+        for (double v : {power, power - 1.0, power - 0.5, power - 5e-7, power - 4e-7, power - 5e-5, power - 5e-3,
+                         power + 0.25, 2.0 * power, 9.0 * power + 0.999999}) {
+            ASSERT_TRUE(SameTexts(v) && SameTexts(-v));
+            ASSERT_TRUE(SameTexts(std::nextafter(v, 0.0)) && SameTexts(std::nextafter(v, inf)));
+        }
+    }
+    for (int exponent = -14; exponent <= 36; ++exponent) {
+        const double power = std::ldexp(1.0, exponent);
+        for (double v : {power, std::nextafter(power, 0.0), std::nextafter(power, inf), 1.5 * power})
+            ASSERT_TRUE(SameTexts(v) && SameTexts(-v));
+    }
+    // Doubles of full significands over the same magnitudes, as bin frequencies are.
+    std::mt19937_64 random(23);
+    std::uniform_int_distribution<int> exponent(-14, 36);
+    for (int i = 0; i < 100000; ++i) {
+        const double v = std::ldexp(1.0 + double(random() >> 12) * 0x1p-52, exponent(random));
+        ASSERT_TRUE(SameTexts(i % 2 ? v : -v));
+    }
+}
+
 TEST(DecimalText, EdgesOfTheFormsAndValuesLeftToTheLibrary) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<double> values = {0.0,
