@@ -357,11 +357,14 @@ TEST(SpectralKernels, ChannelsAveragedInTheCrossPassGetTheBitsOfTheirOwnRunningA
     struct Case {
         size_t count, targetCount;
         bool vectorRule, magnitudesA, magnitudesB;
+        bool secondRule;  // the second target's rule
     };
-    const Case cases[] = {{1, 2, false, false, false},  {7, 2, true, false, false},
-                          {8, 1, false, false, true},   {15, 2, false, true, false},
-                          {17, 1, true, false, false},  {kBins, 2, false, false, false},
-                          {kBins, 2, true, true, true}, {kBins - 8, 1, false, false, false}};
+    const Case cases[] = {{1, 2, false, false, false, true},      {7, 2, true, false, false, false},
+                          {8, 1, false, false, true, true},       {15, 2, false, true, false, true},
+                          {17, 1, true, false, false, false},     {kBins, 2, false, false, false, true},
+                          {kBins, 2, true, true, true, false},    {kBins - 8, 1, false, false, false, true},
+                          {kBins, 2, false, false, false, false}, {kBins - 3, 2, false, false, false, false},
+                          {kBins, 2, false, true, false, false}};
     // What the kernels write, from the same start for each run; all of it, for comparing sets.
     struct Arrays {
         std::vector<float> cross[2], avg[2], power[2], powerA, powerB;
@@ -393,7 +396,7 @@ TEST(SpectralKernels, ChannelsAveragedInTheCrossPassGetTheBitsOfTheirOwnRunningA
             auto targetsOf = [&](Arrays& arrays, CrossAverageTarget(&targets)[2]) {
                 for (size_t t = 0; t < 2; ++t)
                     targets[t] = {arrays.cross[t].data(), arrays.avg[t].data(), arrays.power[t].data(), t ? 3.0f : 7.0f,
-                                  t ? !c.vectorRule : c.vectorRule};
+                                  t ? c.secondRule : c.vectorRule};
             };
             CrossAverageTarget targets[2], apartTargets[2];
             targetsOf(together, targets);
