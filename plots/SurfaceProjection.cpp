@@ -71,8 +71,15 @@ int64_t FloorDivide(int64_t a, int64_t b) {  // b > 0
 }  // namespace
 
 void FillBelowOutline(std::span<const SurfacePoint> outline, uint32_t* pixels, int width, int height,
-                      std::ptrdiff_t stride, uint32_t value, std::vector<int>& tops) {
-    tops.assign(std::size_t(std::max(width, 0)), height);
+                      std::ptrdiff_t stride, uint32_t value, std::vector<int>& buffer) {
+    // The buffer holds each column's first filled row (height: none), then the columns in the
+    // order their fill begins, then for each row how many columns are filled in it.
+    const std::size_t w = std::size_t(std::max(width, 0)), h = std::size_t(std::max(height, 0));
+    buffer.assign(2 * w + h + 1, 0);
+    int* const top = buffer.data();
+    int* const order = top + w;
+    int* const filledIn = order + w;
+    std::fill(top, top + w, height);
     // The profile runs from outline[1] to outline[n − 3]; the rest lies below the picture.
     if (outline.size() < 5 || width <= 0 || height <= 0) return;
     const std::size_t last = outline.size() - 3;
@@ -85,17 +92,37 @@ void FillBelowOutline(std::span<const SurfacePoint> outline, uint32_t* pixels, i
         const SurfacePoint a = outline[segment], b = outline[segment + 1];
         if (a.x > x) continue;
         // The first row whose centre lies strictly below the piece: the least k = y − a.y with
-        // (2k + 1)·dx > dy·(2(x − a.x) + 1), in integers, so that no rounding moves an edge.
+        // (2k + 1)·dx > dy·(2(x − a.x) + 1), in integers, so that no rounding moves an edge. A
+        // piece one column wide, the usual one, needs no division; the halving is a shift, which
+        // C++20 makes arithmetic: the floor of a negative number too.
         const int64_t dx = b.x - a.x, dy = b.y - a.y;
-        const int64_t k = FloorDivide(FloorDivide(dy * (2 * int64_t(x - a.x) + 1), dx) + 1, 2);
-        const int top = int(std::clamp<int64_t>(a.y + k, 0, height));
-        tops[std::size_t(x)] = top;
-        highest = std::min(highest, top);
+        const int64_t crossing = dy * (2 * int64_t(x - a.x) + 1);
+        const int64_t k = ((dx == 1 ? crossing : FloorDivide(crossing, dx)) + 1) >> 1;
+        const int first = int(std::clamp<int64_t>(a.y + k, 0, height));
+        top[x] = first;
+        if (first < height) ++filledIn[first];
+        highest = std::min(highest, first);
         end = x + 1;
     }
+    // A column once filled stays filled in every row below: sorted by their first rows, the
+    // columns filled in row y are the first filledIn[y] of the order. Only pixels that change
+    // are visited, not the whole band below the profile's highest point.
+    int count = 0;
+    for (std::size_t y = 0; y < h; ++y) {
+        const int starting = filledIn[y];
+        filledIn[y] = count;
+        count += starting;
+    }
+    for (int x = 0; x < end; ++x)
+        if (top[x] < height) order[filledIn[top[x]]++] = x;
     for (int y = highest; y < height; ++y) {
         uint32_t* row = pixels + std::ptrdiff_t(y) * stride;
-        for (int x = 0; x < end; ++x) row[x] = tops[std::size_t(x)] <= y ? value : row[x];
+        const int filled = filledIn[y];
+        if (filled == end) {  // every column: one run
+            std::fill(row, row + end, value);
+        } else {
+            for (int i = 0; i < filled; ++i) row[order[i]] = value;
+        }
     }
 }
 

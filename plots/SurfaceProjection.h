@@ -96,9 +96,10 @@ std::vector<SurfacePoint> BuildRowOutline(std::span<const FrequencyColumn> colum
 
 // What a polygon fill of that outline sets in a picture `width` × `height` (rows `stride`
 // pixels apart; height the outline's B): every pixel whose centre lies below the profile and
-// left of its last point, set to `value`. `tops` is the caller's buffer, kept between rows.
+// left of its last point, set to `value`. `buffer` is the caller's working space, kept between
+// rows.
 void FillBelowOutline(std::span<const SurfacePoint> outline, uint32_t* pixels, int width, int height,
-                      std::ptrdiff_t stride, uint32_t value, std::vector<int>& tops);
+                      std::ptrdiff_t stride, uint32_t value, std::vector<int>& buffer);
 
 // Where a point drawn `age` spectra ago at (x, y) of the newest row stands now.
 SurfacePoint ProjectSurfacePoint(SurfacePoint drawn, int age, int spacing);

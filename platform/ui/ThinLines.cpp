@@ -8,6 +8,14 @@
 namespace platform {
 namespace {
 
+// The minor axis's step a pixel of the major one in 16.16: (minor << 16) / major, truncated. A
+// short minor run (a trace's column step, a flat row) fits 32 bits, whose division is the cheaper.
+int MinorStep(int minor, int major) {
+    if (minor == 0) return 0;
+    if (minor > -(1 << 15) && minor < (1 << 15)) return minor * (1 << 16) / major;
+    return int((int64_t(minor) << 16) / major);
+}
+
 // The painter's rules for a thin aliased line: coordinates in 26.6 fixed point, the minor axis
 // stepped in 16.16; a segment covers its major axis from its start up to, not including, its
 // end; square caps add the half pixel at the path's ends and where the path turns back on its
@@ -39,7 +47,7 @@ public:
             std::swap(b1, b2);
         }
         if (a1 == a2) return;
-        const int inc = int((int64_t(b2 - b1) << 16) / (a2 - a1));
+        const int inc = MinorStep(b2 - b1, a2 - a1);
         const int a = (a1 + 32) >> 6, end = (a2 + 32) >> 6;
         if (a == end) return;
         const int b = b1 * (1 << 10) + (((a * 64) + (inc > 0 ? 32 : 0) - a1) * inc >> 6);
@@ -72,20 +80,25 @@ private:
         if (a >= end) return;
         const int minorLow = Steep ? m_Clip.left() : m_Clip.top();
         const int minorHigh = Steep ? m_Clip.right() : m_Clip.bottom();
+        // Copies the stores cannot change: a pixel's store could otherwise be the members' own
+        // memory, and they would be read again after each one.
+        uint32_t* const pixels = m_Pixels;
+        const std::ptrdiff_t stride = m_Stride;
+        const uint32_t value = m_Value;
         if (Steep && inc == 0) {
             const int x = b >> 16;
             if (x < minorLow || x > minorHigh) return;
-            uint32_t* p = m_Pixels + std::ptrdiff_t(a) * m_Stride + x;
-            for (; a < end; ++a, p += m_Stride) *p = m_Value;
+            uint32_t* p = pixels + std::ptrdiff_t(a) * stride + x;
+            for (; a < end; ++a, p += stride) *p = value;
             return;
         }
         for (; a < end; ++a, b += inc) {
             const int minor = b >> 16;
             if (minor < minorLow || minor > minorHigh) continue;
             if constexpr (Steep) {
-                m_Pixels[std::ptrdiff_t(a) * m_Stride + minor] = m_Value;
+                pixels[std::ptrdiff_t(a) * stride + minor] = value;
             } else {
-                m_Pixels[std::ptrdiff_t(minor) * m_Stride + a] = m_Value;
+                pixels[std::ptrdiff_t(minor) * stride + a] = value;
             }
         }
     }
@@ -105,7 +118,7 @@ private:
             caps = ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1);
             dir = Steep ? kUp : kLeft;
         }
-        const int inc = int((int64_t(b2 - b1) << 16) / (a2 - a1));
+        const int inc = MinorStep(b2 - b1, a2 - a1);
         int b = b1 * (1 << 10);
         if ((m_LastDir ^ (Steep ? kVertical : kHorizontal)) == dir) caps |= swapped ? kCapEnd : kCapBegin;
         if (caps & kCapBegin) {
@@ -167,8 +180,17 @@ private:
 bool StrokeThinPolyline(const QPoint* points, int count, uint32_t* pixels, std::ptrdiff_t stride, const QRect& clip,
                         uint32_t value) {
     if (!points || !pixels || count < 2 || points[0] == points[count - 1]) return false;
-    for (int i = 0; i < count; ++i) {
-        if (!clip.contains(points[i])) return false;
+    if (clip.width() < 0 || clip.height() < 0) {  // a reversed rectangle, as QRect reads it
+        for (int i = 0; i < count; ++i) {
+            if (!clip.contains(points[i])) return false;
+        }
+    } else {
+        // The same test as QRect::contains, inline: a live trace has a point a column.
+        const int left = clip.left(), right = clip.right(), top = clip.top(), bottom = clip.bottom();
+        for (int i = 0; i < count; ++i) {
+            const int x = points[i].x(), y = points[i].y();
+            if (x < left || x > right || y < top || y > bottom) return false;
+        }
     }
     ThinStroke stroke(pixels, stride, clip, value);
     for (int i = 0; i + 1 < count; ++i)

@@ -222,6 +222,35 @@ TEST_F(CanvasTest, AThinPolylineOnAnImageSetsThePixelsThePainterSets) {
     EXPECT_GE(straight, 2 * int(paths.size()) - 12);
 }
 
+// A polyline is drawn straight only with every point inside the clip, its edges included: a
+// point a pixel beyond any edge leaves the image untouched. A reversed rectangle holds the
+// points QRect::contains finds in it and draws nothing there.
+TEST_F(CanvasTest, AThinPolylineIsDrawnStraightOnlyWithEveryPointInsideTheClip) {
+    const QRect pane(3, 5, 20, 10);  // columns 3 … 22, rows 5 … 14
+    const QRect reversed(QPoint(22, 14), QPoint(3, 5));
+    struct Case {
+        QRect clip;
+        QPoint from, to;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {pane, {3, 5}, {22, 14}, true},     {pane, {22, 5}, {3, 14}, true},      {pane, {2, 8}, {10, 8}, false},
+        {pane, {10, 8}, {23, 8}, false},    {pane, {8, 4}, {8, 12}, false},      {pane, {8, 6}, {8, 15}, false},
+        {reversed, {4, 6}, {21, 13}, true}, {reversed, {3, 6}, {21, 13}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "clip " << c.clip.left() << "," << c.clip.top() << " " << c.clip.width()
+                                        << " x " << c.clip.height() << " from " << c.from.x() << "," << c.from.y()
+                                        << " to " << c.to.x() << "," << c.to.y());
+        const QPoint line[] = {c.from, c.to};
+        QImage image = White(32, 24);
+        EXPECT_EQ(platform::StrokeThinPolyline(line, 2, reinterpret_cast<uint32_t*>(image.bits()),
+                                               image.bytesPerLine() / 4, c.clip, qRgb(0, 0, 255)),
+                  c.drawn);
+        EXPECT_EQ(Inked(image) > 0, c.drawn && c.clip == pane);
+    }
+}
+
 // A polygon's thin outline set straight into an image's pixels is the painter's outline of it:
 // the 3-D view's row outlines (from a point below the picture along a profile of one column a
 // step, or with vertical steps, and back below it), outlines that repeat their first point or
