@@ -57,8 +57,37 @@ struct TraceCase {
     bool stereo;
 };
 
+// The trace styles of the redraws compared with the erasing redraw.
+const TraceCase kRedrawCases[] = {
+    {"line, logarithmic axis, two panes", kFreqScaleLogarithmic, kLineGraph, false, true},
+    {"line, linear axis, thick pens", kFreqScaleLinear, kLineGraph, true, false},
+    {"stepped bars, logarithmic axis, thick pens, two panes", kFreqScaleLogarithmic, kSteppedBarGraph, true, true},
+    {"bars, linear axis", kFreqScaleLinear, kBarGraph, false, false},
+    {"line, octave axis", kFreqScaleOctave, kLineGraph, false, true},
+};
+
 class SpectrumViewPaintingTest : public plot_test::SpectrumViewWindowFixture {
 protected:
+    // The defaults with a case's trace style, peak hold on and no marker.
+    void StartTraceCase(const TraceCase& c) {
+        scaling.FreqScaleType = c.freqScale;
+        MakeSpectra();
+        options = SpectrumPlotSettings::Defaults();
+        options.ShowOverlayControls = 0;
+        options.PlotType = int16_t(c.type);
+        options.PeakHold = 4;
+        options.DrawThickSpectrum = options.DrawThickPeakHold = c.thick;
+        markers = MarkerSettings{};
+    }
+    // A view in a window of its own held on the erasing redraw (its cursor flag set, as while a
+    // held cursor crosses the pane).
+    std::unique_ptr<plot_test::WithBaseState<TSpectraPlot>> OpenErasingView(bool stereo) {
+        auto erasing = Make<plot_test::WithBaseState<TSpectraPlot>>(stereo);
+        Open(*erasing, *OtherArea(), kWidth, kHeight);
+        erasing->m_bTracking = 1;
+        return erasing;
+    }
+
     void SetUp() override {
         SpectrumViewWindowFixture::SetUp();
         options.PlotTop = 0.0f;
@@ -235,24 +264,11 @@ TEST_F(SpectrumViewPaintingTest, TwentyLiveRedrawsLeaveWhatAFullRepaintDraws) {
 // the changes that make the kept background stale; and each window shows its whole picture,
 // though a redraw from the kept background shows only the strips it changed.
 TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasingRedrawPaints) {
-    const TraceCase cases[] = {
-        {"line, logarithmic axis, two panes", kFreqScaleLogarithmic, kLineGraph, false, true},
-        {"line, linear axis, thick pens", kFreqScaleLinear, kLineGraph, true, false},
-        {"stepped bars, logarithmic axis, thick pens, two panes", kFreqScaleLogarithmic, kSteppedBarGraph, true, true},
-        {"bars, linear axis", kFreqScaleLinear, kBarGraph, false, false},
-        {"line, octave axis", kFreqScaleOctave, kLineGraph, false, true},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kRedrawCases) {
         SCOPED_TRACE(c.name);
-        scaling.FreqScaleType = c.freqScale;
-        MakeSpectra();
-        options = SpectrumPlotSettings::Defaults();
-        options.ShowOverlayControls = 0;
-        options.PlotType = int16_t(c.type);
-        options.PeakHold = 4;
+        StartTraceCase(c);
         options.ShowRMSLevel = 1;
-        options.DrawThickSpectrum = options.DrawThickPeakHold = options.DrawThickMarkers = c.thick;
-        markers = MarkerSettings{};
+        options.DrawThickMarkers = c.thick;
         for (int n = 0; n < 3; ++n) {
             markers.MarkerEnable[n] = 1;
             markers.MarkerFreq[n] = 500.0f * float(n + 1);
@@ -260,13 +276,11 @@ TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasin
         }
         options.Overlays1[2].Shown = 1;
         auto restoring = OpenView(c.stereo);
-        auto erasing = Make<plot_test::WithBaseState<TSpectraPlot>>(c.stereo);
-        Open(*erasing, *OtherArea(), kWidth, kHeight);
+        auto erasing = OpenErasingView(c.stereo);
         LoadOverlay(*restoring, 0, 2, -70.0f, -50.0f);
         erasing->RefreshPlot();
         restoring->ShowLogo(false);  // as in a run
         erasing->ShowLogo(false);
-        erasing->m_bTracking = 1;
         std::mt19937 random(13);
         std::uniform_real_distribution<float> level(-125.0f, 5.0f);
         // What the program does after a change of the options or the window: a refresh and a
@@ -413,29 +427,13 @@ TEST_F(SpectrumViewPaintingTest, ABlockWithTheLastPointsRedrawsOnlyWhatElseChang
 // moved segments only, leave block after block the picture the erasing redraw leaves, and show
 // all they changed.
 TEST_F(SpectrumViewPaintingTest, ARedrawAroundTheMovedSegmentsPaintsWhatTheErasingRedrawPaints) {
-    const TraceCase cases[] = {
-        {"line, logarithmic axis, two panes", kFreqScaleLogarithmic, kLineGraph, false, true},
-        {"line, linear axis, thick pens", kFreqScaleLinear, kLineGraph, true, false},
-        {"stepped bars, logarithmic axis, thick pens", kFreqScaleLogarithmic, kSteppedBarGraph, true, false},
-        {"bars, linear axis, two panes", kFreqScaleLinear, kBarGraph, false, true},
-        {"line, octave axis", kFreqScaleOctave, kLineGraph, true, false},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kRedrawCases) {
         SCOPED_TRACE(c.name);
-        scaling.FreqScaleType = c.freqScale;
-        MakeSpectra();
-        options = SpectrumPlotSettings::Defaults();
-        options.ShowOverlayControls = 0;
-        options.PlotType = int16_t(c.type);
-        options.PeakHold = 4;
-        options.DrawThickSpectrum = options.DrawThickPeakHold = c.thick;
-        markers = MarkerSettings{};
+        StartTraceCase(c);
         auto moving = OpenView(c.stereo);
-        auto erasing = Make<plot_test::WithBaseState<TSpectraPlot>>(c.stereo);
-        Open(*erasing, *OtherArea(), kWidth, kHeight);
+        auto erasing = OpenErasingView(c.stereo);
         moving->ShowLogo(false);  // as in a run
         erasing->ShowLogo(false);
-        erasing->m_bTracking = 1;
         for (TSpectraPlot* view : {moving.get(), static_cast<TSpectraPlot*>(erasing.get())}) {
             view->RefreshPlot();
             FullRepaint(*view);
