@@ -303,29 +303,51 @@ void TSpectraPlot::DrawLive() {
 
 void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
     const SpectrumPlotSettings& o = *m_POptions;
-    for (PaneBackground& kept : m_PaneBackgrounds) kept.changedInStrips = false;
+    for (PaneBackground& kept : m_PaneBackgrounds) kept.changedInStrips = kept.changedAroundSegments = false;
     if (m_bPrinting) {
         // On paper only the points and the meter's heights are needed; the paint draws them.
         for (int pane = 0; pane < m_PaneCount; ++pane) {
+            m_PaneBackgrounds[pane].holdsPreviousTraces = false;
             BuildPanePoints(pane);
             UpdatePowerMeter(dc, pane);
         }
         return;
     }
     if (o.PlotType == kBarGraph && m_PScaling->FreqScaleType == kFreqScaleOctave) {
+        for (PaneBackground& kept : m_PaneBackgrounds) kept.holdsPreviousTraces = false;
         RedrawTracesFull(dc);
         RepaintUnderLogo(dc);
         return;
     }
     const bool peak = o.PeakHold != 0;
     for (int pane = 0; pane < m_PaneCount; ++pane) {
+        PaneBackground& kept = m_PaneBackgrounds[pane];
         const bool restore = MayRestorePaneBackground(pane);
-        if (restore) NoteRedrawDamage(pane);  // before the markers are erased and forgotten
-        if (!StartPaneRedraw(dc, pane, true)) continue;
+        if (!PaneSpectrum(pane)) continue;
+        BuildPanePoints(pane);
         const PixelRect rect = PaneRect(pane);
         PaneTraces& t = m_Traces[pane];
+        if (restore && MayRedrawAroundSegments(pane)) {
+            // A steady signal moves few points, often none: only the strips around the moved
+            // segments are drawn again.
+            kept.changedInStrips = kept.changedAroundSegments = true;
+            if (!NoteChangedSegments(pane)) {
+                if (o.ShowRMSLevel) InvalidateRmsLevel(pane);
+                UpdatePowerMeter(dc, pane);
+                continue;
+            }
+            StartPaneRedraw(dc, pane, true);
+            CopyBackStrips(dc, pane, kept.changedTop, kept.changedBottom);
+            if (peak) DrawPointTrace(dc, pane, rect, t.peak.data(), t.peakCount, o.PeakColor, -2);
+            DrawPointTrace(dc, pane, rect, t.live.data(), t.liveCount, o.LineColor, -1);
+            FinishPaneRedraw(dc, pane);
+            NotePaneHoldsTraces(pane);
+            continue;
+        }
+        if (restore) NoteRedrawDamage(pane);  // before the markers are erased and forgotten
+        StartPaneRedraw(dc, pane, true);
         if (restore) {
-            m_PaneBackgrounds[pane].changedInStrips = RestorePaneBackground(dc, pane);
+            kept.changedInStrips = RestorePaneBackground(dc, pane);
         } else {
             if (peak) DrawPointTrace(dc, pane, rect, t.previousPeak.data(), t.previousPeakCount, o.BackgroundColor, -2);
             DrawPointTrace(dc, pane, rect, t.previousLive.data(), t.previousLiveCount, o.BackgroundColor, -1);
@@ -335,23 +357,73 @@ void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
         if (peak) DrawPointTrace(dc, pane, rect, t.peak.data(), t.peakCount, o.PeakColor, -2);
         DrawPointTrace(dc, pane, rect, t.live.data(), t.liveCount, o.LineColor, -1);
         FinishPaneRedraw(dc, pane);
+        if (restore)
+            NotePaneHoldsTraces(pane);
+        else
+            kept.holdsPreviousTraces = false;
     }
     for (PaneTraces& t : m_Traces) KeepAsPrevious(t);
     for (int pane = 0; pane < m_PaneCount; ++pane)
-        if (m_PaneBackgrounds[pane].changedInStrips) NoteChangedStrips(pane);
+        if (m_PaneBackgrounds[pane].changedInStrips && !m_PaneBackgrounds[pane].changedAroundSegments)
+            NoteChangedStrips(pane);
     RepaintUnderLogo(dc);
 }
 
-bool TSpectraPlot::StartPaneRedraw(Canvas& dc, int pane, bool eraseMarkers) {
-    if (!PaneSpectrum(pane)) return false;
+void TSpectraPlot::StartPaneRedraw(Canvas& dc, int pane, bool eraseMarkers) {
     dc.Save();
     dc.IntersectClipRect(PaneRect(pane));
     if (eraseMarkers)
         EraseMarkers(dc, pane);
     else
         InvalidateMarkers(pane);
-    BuildPanePoints(pane);
-    return true;
+}
+
+void TSpectraPlot::NotePaneHoldsTraces(int pane) {
+    const SpectrumPlotSettings& o = *m_POptions;
+    PaneBackground& kept = m_PaneBackgrounds[pane];
+    kept.holdsPreviousTraces = true;
+    kept.lineColour = o.LineColor;
+    kept.peakColour = o.PeakColor;
+    kept.thickLine = o.DrawThickSpectrum != 0;
+    kept.thickPeak = o.DrawThickPeakHold != 0;
+    kept.markersDrawn = MarkersOn();
+}
+
+bool TSpectraPlot::MayRedrawAroundSegments(int pane) const {
+    const SpectrumPlotSettings& o = *m_POptions;
+    const PaneBackground& kept = m_PaneBackgrounds[pane];
+    const PaneTraces& t = m_Traces[pane];
+    if (!kept.holdsPreviousTraces || kept.lineColour != o.LineColor || kept.peakColour != o.PeakColor ||
+        kept.thickLine != (o.DrawThickSpectrum != 0) || kept.thickPeak != (o.DrawThickPeakHold != 0) ||
+        kept.markersDrawn != 0 || MarkersOn() != 0 || t.liveCount != t.previousLiveCount ||
+        t.peakCount != t.previousPeakCount || !KeptBackgroundHolds(pane))
+        return false;
+    const OverlaySlotSettings* paneSlots = PaneSlots(pane);
+    return std::none_of(paneSlots, paneSlots + kOverlaySlots,
+                        [](const OverlaySlotSettings& slot) { return slot.Shown; });
+}
+
+bool TSpectraPlot::NoteChangedSegments(int pane) {
+    PaneBackground& kept = m_PaneBackgrounds[pane];
+    const PixelRect rect = PaneRect(pane);
+    const int strips = RestoreStripCount(rect);
+    kept.changedTop.assign(std::size_t(strips), std::numeric_limits<int>::max());
+    kept.changedBottom.assign(std::size_t(strips), std::numeric_limits<int>::min());
+    bool moved = false;
+    auto addMoved = [&](const std::vector<QPoint>& now, const std::vector<QPoint>& before, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (now[std::size_t(i)] == before[std::size_t(i)] &&
+                (i + 1 == count || now[std::size_t(i + 1)] == before[std::size_t(i + 1)]))
+                continue;
+            AddToStrips(rect, kept.changedTop, kept.changedBottom, SegmentReach(before, count, i));
+            AddToStrips(rect, kept.changedTop, kept.changedBottom, SegmentReach(now, count, i));
+            moved = true;
+        }
+    };
+    const PaneTraces& t = m_Traces[pane];
+    addMoved(t.live, t.previousLive, t.liveCount);
+    addMoved(t.peak, t.previousPeak, t.peakCount);
+    return moved;
 }
 
 void TSpectraPlot::FinishPaneRedraw(Canvas& dc, int pane) {
@@ -392,7 +464,7 @@ void TSpectraPlot::ForEachStripRun(const PixelRect& rect, const std::vector<int>
     }
 }
 
-bool TSpectraPlot::RestorePaneBackground(Canvas& dc, int pane) {
+bool TSpectraPlot::KeptBackgroundHolds(int pane) const {
     const SpectrumPlotSettings& o = *m_POptions;
     const PixelRect rect = PaneRect(pane);
     const std::vector<AxisLabel>& rows =
@@ -401,18 +473,32 @@ bool TSpectraPlot::RestorePaneBackground(Canvas& dc, int pane) {
         return std::equal(kept.begin(), kept.end(), ticks.begin(), ticks.end(),
                           [](int position, const AxisLabel& tick) { return position == tick.Position; });
     };
+    const PaneBackground& kept = m_PaneBackgrounds[pane];
+    return !kept.picture.isNull() && kept.rect == rect && kept.background == o.BackgroundColor &&
+           kept.grid == o.GridColor && kept.gridX == (o.GridXEnabled != 0) && kept.gridY == (o.GridYEnabled != 0) &&
+           samePositions(kept.columns, m_Scales.FrequencyTicks) && samePositions(kept.rows, rows) &&
+           int(kept.damageTop.size()) == RestoreStripCount(rect);
+}
+
+void TSpectraPlot::CopyBackStrips(Canvas& dc, int pane, const std::vector<int>& top, const std::vector<int>& bottom) {
+    const PixelRect rect = PaneRect(pane);
+    const QImage& picture = m_PaneBackgrounds[pane].picture;
+    // A run of strips with the same rows goes back in one copy.
+    ForEachStripRun(rect, top, bottom, [&](const PixelRect& r) {
+        dc.CopyFrom(picture, PixelRect{r.left - rect.left, r.top - rect.top, r.right - rect.left, r.bottom - rect.top},
+                    r.left, r.top);
+    });
+}
+
+bool TSpectraPlot::RestorePaneBackground(Canvas& dc, int pane) {
+    const SpectrumPlotSettings& o = *m_POptions;
+    const PixelRect rect = PaneRect(pane);
+    const std::vector<AxisLabel>& rows =
+        IsCoherencePane(*m_PFftSettings, pane) ? m_Scales.CoherenceTicks : m_Scales.AmplitudeTicks;
     PaneBackground& kept = m_PaneBackgrounds[pane];
-    if (!kept.picture.isNull() && kept.rect == rect && kept.background == o.BackgroundColor &&
-        kept.grid == o.GridColor && kept.gridX == (o.GridXEnabled != 0) && kept.gridY == (o.GridYEnabled != 0) &&
-        samePositions(kept.columns, m_Scales.FrequencyTicks) && samePositions(kept.rows, rows) &&
-        int(kept.damageTop.size()) == RestoreStripCount(rect)) {
-        // Only the strips the last traces and markers reached; a run of strips with the same
-        // rows goes back in one copy.
-        ForEachStripRun(rect, kept.damageTop, kept.damageBottom, [&](const PixelRect& r) {
-            dc.CopyFrom(kept.picture,
-                        PixelRect{r.left - rect.left, r.top - rect.top, r.right - rect.left, r.bottom - rect.top},
-                        r.left, r.top);
-        });
+    if (KeptBackgroundHolds(pane)) {
+        // Only the strips the last traces and markers reached.
+        CopyBackStrips(dc, pane, kept.damageTop, kept.damageBottom);
         return true;
     }
     dc.FillRect(rect, o.BackgroundColor);
@@ -456,23 +542,9 @@ void TSpectraPlot::FindRedrawDamage(int pane) {
     const int strips = RestoreStripCount(rect);
     kept.damageTop.assign(std::size_t(strips), std::numeric_limits<int>::max());
     kept.damageBottom.assign(std::size_t(strips), std::numeric_limits<int>::min());
-    auto add = [&](const PixelRect& r) {
-        const int first = std::clamp((r.left - rect.left) / kRestoreStripWidth, 0, strips - 1);
-        const int last = std::clamp((r.right - 1 - rect.left) / kRestoreStripWidth, 0, strips - 1);
-        for (int s = first; s <= last; ++s) {
-            kept.damageTop[std::size_t(s)] = std::min(kept.damageTop[std::size_t(s)], r.top);
-            kept.damageBottom[std::size_t(s)] = std::max(kept.damageBottom[std::size_t(s)], r.bottom);
-        }
-    };
-    // Every segment's box, grown by more than the widest pen reaches past its line.
-    constexpr int kReach = 3;
+    auto add = [&](const PixelRect& r) { AddToStrips(rect, kept.damageTop, kept.damageBottom, r); };
     auto addTrace = [&](const std::vector<QPoint>& points, int count) {
-        for (int i = 0; i < count; ++i) {
-            const QPoint a = points[std::size_t(i)];
-            const QPoint b = i + 1 < count ? points[std::size_t(i + 1)] : a;
-            add(PixelRect{std::min(a.x(), b.x()) - kReach, std::min(a.y(), b.y()) - kReach,
-                          std::max(a.x(), b.x()) + kReach + 1, std::max(a.y(), b.y()) + kReach + 1});
-        }
+        for (int i = 0; i < count; ++i) add(SegmentReach(points, count, i));
     };
     const PaneTraces& t = m_Traces[pane];
     addTrace(t.previousLive, t.previousLiveCount);
@@ -489,6 +561,25 @@ void TSpectraPlot::FindRedrawDamage(int pane) {
             if (!state.label.IsEmpty()) add(Grown(state.label, 2 + spill));
         }
     }
+}
+
+void TSpectraPlot::AddToStrips(const PixelRect& pane, std::vector<int>& top, std::vector<int>& bottom,
+                               const PixelRect& r) {
+    const int strips = int(top.size());
+    const int first = std::clamp((r.left - pane.left) / kRestoreStripWidth, 0, strips - 1);
+    const int last = std::clamp((r.right - 1 - pane.left) / kRestoreStripWidth, 0, strips - 1);
+    for (int s = first; s <= last; ++s) {
+        top[std::size_t(s)] = std::min(top[std::size_t(s)], r.top);
+        bottom[std::size_t(s)] = std::max(bottom[std::size_t(s)], r.bottom);
+    }
+}
+
+PixelRect TSpectraPlot::SegmentReach(const std::vector<QPoint>& points, int count, int i) {
+    constexpr int kReach = 3;
+    const QPoint a = points[std::size_t(i)];
+    const QPoint b = i + 1 < count ? points[std::size_t(i + 1)] : a;
+    return PixelRect{std::min(a.x(), b.x()) - kReach, std::min(a.y(), b.y()) - kReach,
+                     std::max(a.x(), b.x()) + kReach + 1, std::max(a.y(), b.y()) + kReach + 1};
 }
 
 void TSpectraPlot::NoteChangedStrips(int pane) {
@@ -517,7 +608,9 @@ void TSpectraPlot::RedrawTracesFull(Canvas& dc) {
     const SpectrumPlotSettings& o = *m_POptions;
     const bool peak = o.PeakHold != 0;
     for (int pane = 0; pane < m_PaneCount; ++pane) {
-        if (!StartPaneRedraw(dc, pane, false)) continue;
+        if (!PaneSpectrum(pane)) continue;
+        StartPaneRedraw(dc, pane, false);
+        BuildPanePoints(pane);
         const PixelRect rect = PaneRect(pane);
         PaneTraces& t = m_Traces[pane];
         // Where an old bar stood above the new one, what now shows there.

@@ -346,10 +346,9 @@ private:
         bool drawn = false;  // tip and label hold a drawn marker
     };
     MarkerState m_MarkerStates[2][kMarkerCount];
-    // The start of a pane's live redraw: clipped to the pane, its markers erased (or, where the
-    // bars are redrawn whole, asked to be repainted), its new points built. False without the
-    // pane's spectrum.
-    bool StartPaneRedraw(platform::Canvas& dc, int pane, bool eraseMarkers);
+    // The start of a pane's live redraw, once its new points are built: clipped to the pane, its
+    // markers erased (or, where the bars are redrawn whole, asked to be repainted).
+    void StartPaneRedraw(platform::Canvas& dc, int pane, bool eraseMarkers);
     // The end of a pane's live redraw, inside the clip StartPaneRedraw set: the overlays and the
     // markers, then the clip removed, the RMS readout asked for and the meter updated.
     void FinishPaneRedraw(platform::Canvas& dc, int pane);
@@ -375,6 +374,17 @@ private:
         std::vector<int> changedTop, changedBottom;
         // Whether the last live redraw changed only the pane's strips in changedTop/Bottom.
         bool changedInStrips = false;
+        // Whether those strips were only the ones around the segments of the traces that moved
+        // (none: the pane was left as it was).
+        bool changedAroundSegments = false;
+        // Whether the pane holds this background with the previous traces as a redraw from it
+        // drew them, in these colours and widths, with the markers on then, and nothing else.
+        bool holdsPreviousTraces = false;
+        uint32_t lineColour = 0;
+        uint32_t peakColour = 0;
+        bool thickLine = false;
+        bool thickPeak = false;
+        unsigned markersDrawn = 0;
     };
     static constexpr int kRestoreStripWidth = 32;
     static int RestoreStripCount(const platform::PixelRect& rect);
@@ -400,6 +410,24 @@ private:
     // drawn from has changed since.
     // True when only the damaged strips were copied back.
     bool RestorePaneBackground(platform::Canvas& dc, int pane);
+    // Whether the kept background is the one the pane's options and scales draw now.
+    bool KeptBackgroundHolds(int pane) const;
+    // Copies the kept background back into the pane's strips, rows [top, bottom) of each.
+    void CopyBackStrips(platform::Canvas& dc, int pane, const std::vector<int>& top, const std::vector<int>& bottom);
+    // Whether a redraw need only draw the pane again around the trace segments that moved: the
+    // pane holds the previous traces on the kept background, in the look they have now, as many
+    // points as the new ones, and no marker or overlay.
+    bool MayRedrawAroundSegments(int pane) const;
+    // Notes in changedTop/Bottom where the segments that moved were and are; false when none did.
+    bool NoteChangedSegments(int pane);
+    // Notes that the pane now holds its kept background with the traces just drawn.
+    void NotePaneHoldsTraces(int pane);
+    // Grows the rows of the pane's strips that `r` reaches to take it in.
+    static void AddToStrips(const platform::PixelRect& pane, std::vector<int>& top, std::vector<int>& bottom,
+                            const platform::PixelRect& r);
+    // The box a trace's segment from point i to the next may touch, grown by more than the
+    // widest pen reaches past its line (the last point's: around it).
+    static platform::PixelRect SegmentReach(const std::vector<QPoint>& points, int count, int i);
     // The printer's pixels an inch while the view lays itself out on a page.
     int m_PrintDpiX = 0;
     int m_PrintDpiY = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -56,8 +57,37 @@ struct TraceCase {
     bool stereo;
 };
 
+// The trace styles of the redraws compared with the erasing redraw.
+const TraceCase kRedrawCases[] = {
+    {"line, logarithmic axis, two panes", kFreqScaleLogarithmic, kLineGraph, false, true},
+    {"line, linear axis, thick pens", kFreqScaleLinear, kLineGraph, true, false},
+    {"stepped bars, logarithmic axis, thick pens, two panes", kFreqScaleLogarithmic, kSteppedBarGraph, true, true},
+    {"bars, linear axis", kFreqScaleLinear, kBarGraph, false, false},
+    {"line, octave axis", kFreqScaleOctave, kLineGraph, false, true},
+};
+
 class SpectrumViewPaintingTest : public plot_test::SpectrumViewWindowFixture {
 protected:
+    // The defaults with a case's trace style, peak hold on and no marker.
+    void StartTraceCase(const TraceCase& c) {
+        scaling.FreqScaleType = c.freqScale;
+        MakeSpectra();
+        options = SpectrumPlotSettings::Defaults();
+        options.ShowOverlayControls = 0;
+        options.PlotType = int16_t(c.type);
+        options.PeakHold = 4;
+        options.DrawThickSpectrum = options.DrawThickPeakHold = c.thick;
+        markers = MarkerSettings{};
+    }
+    // A view in a window of its own held on the erasing redraw (its cursor flag set, as while a
+    // held cursor crosses the pane).
+    std::unique_ptr<plot_test::WithBaseState<TSpectraPlot>> OpenErasingView(bool stereo) {
+        auto erasing = Make<plot_test::WithBaseState<TSpectraPlot>>(stereo);
+        Open(*erasing, *OtherArea(), kWidth, kHeight);
+        erasing->m_bTracking = 1;
+        return erasing;
+    }
+
     void SetUp() override {
         SpectrumViewWindowFixture::SetUp();
         options.PlotTop = 0.0f;
@@ -234,24 +264,11 @@ TEST_F(SpectrumViewPaintingTest, TwentyLiveRedrawsLeaveWhatAFullRepaintDraws) {
 // the changes that make the kept background stale; and each window shows its whole picture,
 // though a redraw from the kept background shows only the strips it changed.
 TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasingRedrawPaints) {
-    const TraceCase cases[] = {
-        {"line, logarithmic axis, two panes", kFreqScaleLogarithmic, kLineGraph, false, true},
-        {"line, linear axis, thick pens", kFreqScaleLinear, kLineGraph, true, false},
-        {"stepped bars, logarithmic axis, thick pens, two panes", kFreqScaleLogarithmic, kSteppedBarGraph, true, true},
-        {"bars, linear axis", kFreqScaleLinear, kBarGraph, false, false},
-        {"line, octave axis", kFreqScaleOctave, kLineGraph, false, true},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kRedrawCases) {
         SCOPED_TRACE(c.name);
-        scaling.FreqScaleType = c.freqScale;
-        MakeSpectra();
-        options = SpectrumPlotSettings::Defaults();
-        options.ShowOverlayControls = 0;
-        options.PlotType = int16_t(c.type);
-        options.PeakHold = 4;
+        StartTraceCase(c);
         options.ShowRMSLevel = 1;
-        options.DrawThickSpectrum = options.DrawThickPeakHold = options.DrawThickMarkers = c.thick;
-        markers = MarkerSettings{};
+        options.DrawThickMarkers = c.thick;
         for (int n = 0; n < 3; ++n) {
             markers.MarkerEnable[n] = 1;
             markers.MarkerFreq[n] = 500.0f * float(n + 1);
@@ -259,13 +276,11 @@ TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasin
         }
         options.Overlays1[2].Shown = 1;
         auto restoring = OpenView(c.stereo);
-        auto erasing = Make<plot_test::WithBaseState<TSpectraPlot>>(c.stereo);
-        Open(*erasing, *OtherArea(), kWidth, kHeight);
+        auto erasing = OpenErasingView(c.stereo);
         LoadOverlay(*restoring, 0, 2, -70.0f, -50.0f);
         erasing->RefreshPlot();
         restoring->ShowLogo(false);  // as in a run
         erasing->ShowLogo(false);
-        erasing->m_bTracking = 1;
         std::mt19937 random(13);
         std::uniform_real_distribution<float> level(-125.0f, 5.0f);
         // What the program does after a change of the options or the window: a refresh and a
@@ -339,6 +354,117 @@ TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasin
         EXPECT_FALSE(restoring->KeptBackground(0).picture.isNull());  // the kept background was used
         EXPECT_TRUE(erasing->KeptBackground(0).picture.isNull());
         EXPECT_EQ(Differing(Picture(*restoring), FullRepaint(*restoring)), 0);
+    }
+}
+
+// A block whose points are the last block's, as a steady tone gives, leaves the panes as they
+// are and shows only the meters; a change of what else the traces and markers are drawn from,
+// made since the last redraw without a repaint, makes the redraw draw the panes whole again.
+TEST_F(SpectrumViewPaintingTest, ABlockWithTheLastPointsRedrawsOnlyWhatElseChanged) {
+    const struct {
+        const char* name;
+        std::function<void(SpectrumPlotSettings&, MarkerSettings&)> change;
+        bool unchanged;
+    } cases[] = {
+        {"nothing but the total power", [](SpectrumPlotSettings&, MarkerSettings&) {}, true},
+        {"the line colour", [](SpectrumPlotSettings& o, MarkerSettings&) { o.LineColor = MakeRgb(200, 0, 0); }, false},
+        {"the peak colour", [](SpectrumPlotSettings& o, MarkerSettings&) { o.PeakColor = MakeRgb(0, 200, 0); }, false},
+        {"a thick line", [](SpectrumPlotSettings& o, MarkerSettings&) { o.DrawThickSpectrum = 1; }, false},
+        {"a thick peak trace", [](SpectrumPlotSettings& o, MarkerSettings&) { o.DrawThickPeakHold = 1; }, false},
+        {"a marker switched on",
+         [](SpectrumPlotSettings&, MarkerSettings& m) {
+             m.MarkerEnable[0] = 1;
+             m.MarkerFreq[0] = 1000.0f;
+             m.LabelType[0] = 1;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeSpectra();
+        options = SpectrumPlotSettings::Defaults();
+        options.ShowOverlayControls = 0;
+        options.PeakHold = 4;
+        markers = MarkerSettings{};
+        auto view = OpenView(true);
+        view->ShowLogo(false);  // as in a run
+        FullRepaint(*view);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> level(-115.0f, -5.0f);
+        NewRandomBlock(random, level);
+        view->RedrawPlot(0.0f);
+        view->FlushLiveDraw();
+        NewRandomBlock(random, level);
+        view->RedrawPlot(0.0f);
+        view->FlushLiveDraw();
+        const QImage before = Picture(*view);
+
+        c.change(options, markers);
+        for (TSpectralData* s : {left.get(), right.get()}) {
+            s->m_TotalPower -= 20.0f;
+            s->m_HeldTotalPower -= 10.0f;
+        }
+        view->RedrawPlot(0.0f);
+        view->FlushLiveDraw();
+        const QImage repeated = Picture(*view);
+        for (int pane = 0; pane < 2; ++pane) EXPECT_EQ(view->KeptBackground(pane).changedAroundSegments, c.unchanged);
+        EXPECT_EQ(testing_support::NotShown(*view->Window(), repeated), 0);
+        if (c.unchanged) {
+            // Only the meters moved.
+            for (const PixelRect& pane : {view->UpperPaneRect(), view->LowerPaneRect()})
+                EXPECT_EQ(Differing(repeated, before, &pane), 0);
+            EXPECT_GT(Differing(repeated, before), 0);
+        }
+        // The panes as a full repaint draws them (the meters draw only the rows that moved, in
+        // the colours of the moment).
+        const QImage full = FullRepaint(*view);
+        for (const PixelRect& pane : {view->UpperPaneRect(), view->LowerPaneRect()})
+            EXPECT_EQ(Differing(repeated, full, &pane), 0);
+    }
+}
+
+// Blocks that move a few points of a quiet floor, or none, or all of them, redrawn around the
+// moved segments only, leave block after block the picture the erasing redraw leaves, and show
+// all they changed.
+TEST_F(SpectrumViewPaintingTest, ARedrawAroundTheMovedSegmentsPaintsWhatTheErasingRedrawPaints) {
+    for (const auto& c : kRedrawCases) {
+        SCOPED_TRACE(c.name);
+        StartTraceCase(c);
+        auto moving = OpenView(c.stereo);
+        auto erasing = OpenErasingView(c.stereo);
+        moving->ShowLogo(false);  // as in a run
+        erasing->ShowLogo(false);
+        for (TSpectraPlot* view : {moving.get(), static_cast<TSpectraPlot*>(erasing.get())}) {
+            view->RefreshPlot();
+            FullRepaint(*view);
+        }
+        std::mt19937 random(21);
+        std::uniform_real_distribution<float> level(-125.0f, 5.0f);
+        std::uniform_int_distribution<unsigned> bin(0, Count(*left) - 1);
+        int aroundSegments = 0;
+        for (int block = 0; block < 16; ++block) {
+            SCOPED_TRACE(block);
+            if (block % 5 == 0) {
+                NewRandomBlock(random, level);
+            } else if (block % 5 != 3) {  // every fifth block from the third repeats the last
+                for (TSpectralData* s : {left.get(), right.get()}) {
+                    if (block % 5 == 1)
+                        for (unsigned k = 0; k < Count(*s); ++k) SetLevel(*s, k, -118.0f, -112.0f);
+                    for (int line = 0; line < 2; ++line) SetLevel(*s, bin(random), level(random), 0.0f);
+                    s->m_TotalPower = level(random);
+                }
+            }
+            moving->RedrawPlot(0.0f);
+            erasing->RedrawPlot(0.0f);
+            moving->FlushLiveDraw();
+            erasing->FlushLiveDraw();
+            if (moving->KeptBackground(0).changedAroundSegments) ++aroundSegments;
+            const QImage drawn = Picture(*moving);
+            ASSERT_EQ(Differing(drawn, Picture(*erasing)), 0);
+            EXPECT_EQ(testing_support::NotShown(*moving->Window(), drawn), 0);
+        }
+        EXPECT_GT(aroundSegments, 4);
+        EXPECT_EQ(Differing(Picture(*moving), FullRepaint(*moving)), 0);
     }
 }
 
