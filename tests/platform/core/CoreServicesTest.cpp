@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -236,6 +239,37 @@ TEST(ZeroedMemory, ZeroFilledAndInjectedFailure) {
     void* first = platform::AllocateZeroed(16);
     void* second = platform::AllocateZeroed(16);
     void* third = platform::AllocateZeroed(16);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(third, nullptr);
+    platform::FreeZeroed(first);
+    platform::FreeZeroed(third);
+}
+
+TEST(ZeroedMemory, LineAlignedBlocksStartOnALineReadAsZeroAndCountForInjectedFailures) {
+    // Each size taken right after a block of that size was filled and freed, so that memory the
+    // heap hands out again has to be cleared; sizes off a whole line, and one the heap maps.
+    for (const size_t bytes : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(16388), size_t(196800)}) {
+        SCOPED_TRACE(testing::Message() << bytes << " bytes");
+        void* dirty = std::malloc(bytes + 64);
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xab, bytes + 64);
+        // Kept: a fill just before a free is otherwise dropped as never read.
+        asm volatile("" : : "r"(dirty) : "memory");
+        std::free(dirty);
+        auto* block = static_cast<unsigned char*>(platform::AllocateZeroedLineAligned(bytes));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u);
+        size_t nonZero = 0;
+        for (size_t i = 0; i < bytes; ++i) nonZero += block[i] != 0;
+        EXPECT_EQ(nonZero, 0u);
+        platform::FreeZeroed(block);
+    }
+
+    platform::FailAllocationAfter(2);
+    void* first = platform::AllocateZeroed(16);
+    void* second = platform::AllocateZeroedLineAligned(16);
+    void* third = platform::AllocateZeroedLineAligned(16);
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(second, nullptr);
     EXPECT_NE(third, nullptr);
