@@ -229,21 +229,29 @@ TEST(UserHooks, AWorkerThreadNeitherPollsNorShowsTheWaitCursor) {
     platform::SetWaitCursorHooks({}, {});
 }
 
+// With the second allocation from now set to fail, one block of AllocateZeroed and then two of
+// `allocate`: the first of those two fails and the other succeeds, so `allocate` counts toward
+// the injected failure as AllocateZeroed does.
+template <class Allocate, class Free>
+void ExpectTheSecondAllocationFails(Allocate allocate, Free free) {
+    platform::FailAllocationAfter(2);
+    void* first = platform::AllocateZeroed(16);
+    void* second = allocate();
+    void* third = allocate();
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(third, nullptr);
+    platform::FreeZeroed(first);
+    if (third) free(third);
+}
+
 TEST(ZeroedMemory, ZeroFilledAndInjectedFailure) {
     auto* block = static_cast<unsigned char*>(platform::AllocateZeroed(4096));
     ASSERT_NE(block, nullptr);
     for (int i = 0; i < 4096; ++i) ASSERT_EQ(block[i], 0);
     platform::FreeZeroed(block);
 
-    platform::FailAllocationAfter(2);
-    void* first = platform::AllocateZeroed(16);
-    void* second = platform::AllocateZeroed(16);
-    void* third = platform::AllocateZeroed(16);
-    EXPECT_NE(first, nullptr);
-    EXPECT_EQ(second, nullptr);
-    EXPECT_NE(third, nullptr);
-    platform::FreeZeroed(first);
-    platform::FreeZeroed(third);
+    ExpectTheSecondAllocationFails([] { return platform::AllocateZeroed(16); }, platform::FreeZeroed);
 }
 
 TEST(ZeroedMemory, LineAlignedBlocksStartOnALineReadAsZeroAndCountForInjectedFailures) {
@@ -266,15 +274,7 @@ TEST(ZeroedMemory, LineAlignedBlocksStartOnALineReadAsZeroAndCountForInjectedFai
         platform::FreeZeroed(block);
     }
 
-    platform::FailAllocationAfter(2);
-    void* first = platform::AllocateZeroed(16);
-    void* second = platform::AllocateZeroedLineAligned(16);
-    void* third = platform::AllocateZeroedLineAligned(16);
-    EXPECT_NE(first, nullptr);
-    EXPECT_EQ(second, nullptr);
-    EXPECT_NE(third, nullptr);
-    platform::FreeZeroed(first);
-    platform::FreeZeroed(third);
+    ExpectTheSecondAllocationFails([] { return platform::AllocateZeroedLineAligned(16); }, platform::FreeZeroed);
 }
 
 TEST(ZeroedMemory, PagesFromTheSystemReadAsZeroAndCountForInjectedFailures) {
@@ -309,15 +309,8 @@ TEST(ZeroedMemory, PagesFromTheSystemReadAsZeroAndCountForInjectedFailures) {
         platform::FreeZeroedPages(before, 4096);
     }
 
-    platform::FailAllocationAfter(2);
-    void* first = platform::AllocateZeroed(16);
-    void* second = platform::AllocateZeroedPages(4096);
-    void* third = platform::AllocateZeroedPages(4096);
-    EXPECT_NE(first, nullptr);
-    EXPECT_EQ(second, nullptr);
-    EXPECT_NE(third, nullptr);
-    platform::FreeZeroed(first);
-    platform::FreeZeroedPages(third, 4096);
+    ExpectTheSecondAllocationFails([] { return platform::AllocateZeroedPages(4096); },
+                                   [](void* block) { platform::FreeZeroedPages(block, 4096); });
 }
 
 }  // namespace
