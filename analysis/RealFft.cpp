@@ -121,6 +121,15 @@ void PlainSplit(float* data, long n, int direction) {
 // for the life of the process. A table that cannot be allocated stays null and the plain form
 // does the transform.
 
+// Tables start on a cache line, so that no vector the passes load from them straddles two.
+constexpr std::align_val_t kTableAlignment{64};
+
+float* NewTable(size_t count) { return new (kTableAlignment, std::nothrow) float[count]; }
+
+struct DeleteTable {
+    void operator()(float* table) const { ::operator delete[](table, kTableAlignment); }
+};
+
 template <class Build>
 class LazyTables {
 public:
@@ -131,7 +140,7 @@ public:
 
 private:
     std::once_flag m_Once[kLargestBits + 2];
-    std::unique_ptr<float[]> m_Table[kLargestBits + 2];
+    std::unique_ptr<float[], DeleteTable> m_Table[kLargestBits + 2];
 };
 
 // Radix-4 table of span L = 2^bits (bits ≥ 4): for each block of four quarter indices k, the
@@ -140,7 +149,7 @@ struct BuildRadix4 {
     float* operator()(unsigned bits) const {
         const size_t span = size_t(1) << bits;
         const size_t quarter = span / 4;
-        float* table = new (std::nothrow) float[(quarter / 4) * 48];
+        float* table = NewTable((quarter / 4) * 48);
         if (!table) return nullptr;
         for (size_t k = 0; k < quarter; ++k) {
             float* block = table + (k / 4) * 48 + (k % 4) * 2;
@@ -160,7 +169,7 @@ struct BuildRadix4 {
 struct BuildSplit {
     float* operator()(unsigned bits) const {
         const size_t n = size_t(1) << bits;
-        float* table = new (std::nothrow) float[2 * (n / 4 + 1)];
+        float* table = NewTable(2 * (n / 4 + 1));
         if (!table) return nullptr;
         for (size_t k = 0; k <= n / 4; ++k) {
             const double angle = kTwoPi * double(k) / double(n);

@@ -7,13 +7,14 @@
 #include "platform/core/FixedText.h"
 #include "platform/core/ZeroedMemory.h"
 
-// Frees `array` (when set) and allocates `count` zeroed elements; false on failure or overflow.
+// Frees `array` (when set) and allocates `count` zeroed elements, starting on a cache line so
+// that the kernels' vectors never straddle two; false on failure or overflow.
 template <class T>
 bool AllocateArray(T*& array, size_t count) {
     if (array) platform::FreeZeroed(array);
     array = nullptr;
     if (count > SIZE_MAX / sizeof(T)) return false;
-    array = static_cast<T*>(platform::AllocateZeroed(count * sizeof(T)));
+    array = static_cast<T*>(platform::AllocateZeroedLineAligned(count * sizeof(T)));
     return array != nullptr;
 }
 

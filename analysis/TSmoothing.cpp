@@ -128,7 +128,9 @@ void TSmoothing::ValidateType() {
 
 void TSmoothing::AllocateCoefficients() {
     FreeCoefficients();
-    m_pCoefficients = static_cast<float*>(platform::AllocateZeroed(static_cast<size_t>(m_Length) * sizeof(float)));
+    // On a cache line: the transform multiplies every block by the window in vectors.
+    m_pCoefficients =
+        static_cast<float*>(platform::AllocateZeroedLineAligned(static_cast<size_t>(m_Length) * sizeof(float)));
     if (m_pCoefficients == nullptr) {
         platform::ShowErrorMessage("TSmoothing error - insufficient memory available");
         m_bError = true;

@@ -445,11 +445,10 @@ void TSpectralData::AllocateLinearAverages() {
     }
     if (!ring) return;
     const size_t sums = spectralkernels::RingSumDoubles(m_NumBins);
+    // The allocation writes the sums' zeros, so that each of their pages faults in once, for
+    // writing: the first block reads each sum before it writes it, which would map them twice.
     bool ok = AllocateArray(m_pRingSums, sums);
     if (ok) {
-        // Written once here, so that each page of the sums faults in once, for writing: the first
-        // block reads each sum before it writes it, which would map the pages twice.
-        std::memset(m_pRingSums, 0, sums * sizeof(double));
         m_RingMemoryBytes = bytes;
         m_pRingMemory = previous.memory ? previous.memory
                                         : static_cast<float*>(platform::AllocateZeroedPages(bytes, platform::PageSize::Huge));

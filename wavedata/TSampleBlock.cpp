@@ -27,7 +27,8 @@ TSampleBlock::TSampleBlock(uint32_t count, const TWaveFormat& format, uint32_t r
     if (m_bError) {
         return;
     }
-    m_pSamples = static_cast<uint8_t*>(platform::AllocateZeroed(size_t(m_Count) * m_Format.BytesPerSample));
+    // On a cache line: the block is split into, and read out of, in vectors.
+    m_pSamples = static_cast<uint8_t*>(platform::AllocateZeroedLineAligned(size_t(m_Count) * m_Format.BytesPerSample));
     if (m_pSamples == nullptr) {
         m_bError = 1;
         return;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -28,6 +29,17 @@ void* AllocateZeroed(size_t bytes) {
 }
 
 void FreeZeroed(void* block) { std::free(block); }
+
+void* AllocateZeroedLineAligned(size_t bytes) {
+    if (InjectedFailure()) return nullptr;
+    constexpr size_t kLine = 64;
+    if (bytes > SIZE_MAX - kLine) return nullptr;
+    // aligned_alloc takes a whole number of lines.
+    const size_t rounded = (bytes + kLine - 1) / kLine * kLine;
+    void* block = std::aligned_alloc(kLine, rounded ? rounded : kLine);
+    if (block) std::memset(block, 0, rounded ? rounded : kLine);
+    return block;
+}
 
 void* AllocateZeroedPages(size_t bytes, PageSize size) {
     if (InjectedFailure()) return nullptr;

@@ -7,6 +7,9 @@ namespace platform {
 
 void* AllocateZeroed(size_t bytes);  // nullptr on failure; 0 bytes gives a valid 1-byte block
 void FreeZeroed(void* block);
+// The same on a cache line's start (64 bytes), for arrays that vector loops run through: no
+// vector load or store of them then straddles two lines. Goes back with FreeZeroed.
+void* AllocateZeroedLineAligned(size_t bytes);
 
 // A large zero-filled block taken from the system as it stands: its pages read as zero and get
 // memory of their own only when first written, so nothing is cleared up front and the parts

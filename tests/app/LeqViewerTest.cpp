@@ -248,7 +248,9 @@ TEST_F(LeqViewerTest, WhenTheAnalyzerStopsOneRecalculationCoversTheWholeRun) {
 TEST_F(LeqViewerTest, OptionsOkTakesTheSettingsIntoTheFrameAndRestarts) {
     frame->OnLeq();
     CLeqAnalysisView* view = RecordsOf(*frame).m_Utilities.m_pLeqView;
-    const TLeqEngine* before = view->GetEngine(0);
+    // Marked in a field only a new engine sets: the new one may take the old one's address.
+    ASSERT_NE(view->GetEngine(0), nullptr);
+    view->GetEngine(0)->m_Capacity = TLeqEngine::kCapacity - 1;
     auto previous = platform::SetModalDialogScript([](QDialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Leq Analysis Options");
         platform::SetControlText(d, CLeqOptionsDialog::kReferenceTimeEdit, "60");
@@ -259,7 +261,7 @@ TEST_F(LeqViewerTest, OptionsOkTakesTheSettingsIntoTheFrameAndRestarts) {
     platform::SetModalDialogScript(previous);
     EXPECT_EQ(RecordsOf(*frame).m_LeqSettings.LeqT_RefTimeSec, 60);
     EXPECT_EQ(view->GetEngine(0)->m_Settings.LeqT_RefTimeSec, 60);
-    EXPECT_NE(view->GetEngine(0), before);
+    EXPECT_EQ(view->GetEngine(0)->m_Capacity, TLeqEngine::kCapacity);
 
     // Cancel leaves the frame's settings.
     previous = platform::SetModalDialogScript([](QDialog& d) {

@@ -95,7 +95,9 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     frame->OnLeq();
     ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView, nullptr);
     RecordsOf(*frame).m_LeqSettings.RecalculationMode = 1;  // the readings come when the run stops
-    const TLeqEngine* engineBefore = RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(0);
+    // Marked in a field only a new engine sets: the new one may take the old one's address.
+    ASSERT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(0), nullptr);
+    RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(0)->m_Capacity = TLeqEngine::kCapacity - 1;
     testing_support::TestTempDir logFolder;
     SetFolder(RecordsOf(*frame).m_WorkingDataPaths, kLogFolder, logFolder.Path().string());
     RecordsOf(*frame).m_DataLogSettings.Enable = 1;
@@ -121,7 +123,7 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(RecordsOf(*frame).m_Run.m_bRunning, 1);
     // The Leq viewer starts a new measurement with the run.
-    EXPECT_NE(RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(0), engineBefore);
+    EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView->GetEngine(0)->m_Capacity, TLeqEngine::kCapacity);
     EXPECT_EQ(RecordsOf(*frame).m_Utilities.m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
     EXPECT_EQ(RecordsOf(*frame).m_FftSettings.DelaySamples, 14);  // 14.4 + 0.5, truncated
     EXPECT_EQ(RecordsOf(*frame).m_SeriesOpts.SourceKind, 1);      // the view shows the live blocks

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -226,21 +229,52 @@ TEST(UserHooks, AWorkerThreadNeitherPollsNorShowsTheWaitCursor) {
     platform::SetWaitCursorHooks({}, {});
 }
 
+// With the second allocation from now set to fail, one block of AllocateZeroed and then two of
+// `allocate`: the first of those two fails and the other succeeds, so `allocate` counts toward
+// the injected failure as AllocateZeroed does.
+template <class Allocate, class Free>
+void ExpectTheSecondAllocationFails(Allocate allocate, Free free) {
+    platform::FailAllocationAfter(2);
+    void* first = platform::AllocateZeroed(16);
+    void* second = allocate();
+    void* third = allocate();
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(third, nullptr);
+    platform::FreeZeroed(first);
+    if (third) free(third);
+}
+
 TEST(ZeroedMemory, ZeroFilledAndInjectedFailure) {
     auto* block = static_cast<unsigned char*>(platform::AllocateZeroed(4096));
     ASSERT_NE(block, nullptr);
     for (int i = 0; i < 4096; ++i) ASSERT_EQ(block[i], 0);
     platform::FreeZeroed(block);
 
-    platform::FailAllocationAfter(2);
-    void* first = platform::AllocateZeroed(16);
-    void* second = platform::AllocateZeroed(16);
-    void* third = platform::AllocateZeroed(16);
-    EXPECT_NE(first, nullptr);
-    EXPECT_EQ(second, nullptr);
-    EXPECT_NE(third, nullptr);
-    platform::FreeZeroed(first);
-    platform::FreeZeroed(third);
+    ExpectTheSecondAllocationFails([] { return platform::AllocateZeroed(16); }, platform::FreeZeroed);
+}
+
+TEST(ZeroedMemory, LineAlignedBlocksStartOnALineReadAsZeroAndCountForInjectedFailures) {
+    // Each size taken right after a block of that size was filled and freed, so that memory the
+    // heap hands out again has to be cleared; sizes off a whole line, and one the heap maps.
+    for (const size_t bytes : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(16388), size_t(196800)}) {
+        SCOPED_TRACE(testing::Message() << bytes << " bytes");
+        void* dirty = std::malloc(bytes + 64);
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xab, bytes + 64);
+        // Kept: a fill just before a free is otherwise dropped as never read.
+        asm volatile("" : : "r"(dirty) : "memory");
+        std::free(dirty);
+        auto* block = static_cast<unsigned char*>(platform::AllocateZeroedLineAligned(bytes));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u);
+        size_t nonZero = 0;
+        for (size_t i = 0; i < bytes; ++i) nonZero += block[i] != 0;
+        EXPECT_EQ(nonZero, 0u);
+        platform::FreeZeroed(block);
+    }
+
+    ExpectTheSecondAllocationFails([] { return platform::AllocateZeroedLineAligned(16); }, platform::FreeZeroed);
 }
 
 TEST(ZeroedMemory, PagesFromTheSystemReadAsZeroAndCountForInjectedFailures) {
@@ -275,15 +309,8 @@ TEST(ZeroedMemory, PagesFromTheSystemReadAsZeroAndCountForInjectedFailures) {
         platform::FreeZeroedPages(before, 4096);
     }
 
-    platform::FailAllocationAfter(2);
-    void* first = platform::AllocateZeroed(16);
-    void* second = platform::AllocateZeroedPages(4096);
-    void* third = platform::AllocateZeroedPages(4096);
-    EXPECT_NE(first, nullptr);
-    EXPECT_EQ(second, nullptr);
-    EXPECT_NE(third, nullptr);
-    platform::FreeZeroed(first);
-    platform::FreeZeroedPages(third, 4096);
+    ExpectTheSecondAllocationFails([] { return platform::AllocateZeroedPages(4096); },
+                                   [](void* block) { platform::FreeZeroedPages(block, 4096); });
 }
 
 }  // namespace
