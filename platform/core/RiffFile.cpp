@@ -66,6 +66,7 @@ bool RiffFile::Open(const std::string& path, Mode mode) {
     // (wavXXXXXX.tmp) then tells a file a running program works on from one that was left.
     ::flock(fd, LOCK_SH | LOCK_NB);
     m_Fd = fd;
+    m_bWritable = mode != Mode::Read;
     m_Position = 0;
     Changed();
     return true;
@@ -77,8 +78,9 @@ bool RiffFile::Close() {
     m_Fd = -1;
     m_Position = 0;
     Changed();
-    // A regular file's data must be on its way to the disk before the close is called a success.
-    bool ok = ::fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    // A written file's data must be on its way to the disk before the close is called a success;
+    // a file only read has nothing of ours to sync.
+    bool ok = !m_bWritable || ::fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS;
     if (::close(fd) != 0) ok = false;
     return ok;
 }

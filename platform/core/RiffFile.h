@@ -92,6 +92,7 @@ public:
 private:
     int m_Fd = -1;
     int64_t m_Position = 0;
+    bool m_bWritable = false;  // opened for writing: its data is synced on Close
     bool m_bNotAFile = false;
     std::atomic<uint64_t> m_Version{NewVersion()};
     static uint64_t NewVersion();
