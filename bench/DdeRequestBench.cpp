@@ -15,13 +15,23 @@
 // BM_RequestFromAnotherThread: the same, from a client as another program has it: a connection
 // of its own, made with the bus library alone, in a thread of its own, waiting in the library's
 // blocking call; the server's loop sleeps until the answer is in.
+//
+// BM_BareReplyOverTheBus: the floor under both. The same text (the item's, made once) as a
+// method reply from one connection to another on the same private bus, each made with the bus
+// library alone in a thread of its own: no Qt, no table. Its counters tell how many turns of
+// the library's loop the writer and the reader take for a message of this size.
+//
+// The bus benchmarks also report "daemon_cpu_ms", the bus daemon's CPU time a request.
 #include <benchmark/benchmark.h>
 #include <dbus/dbus.h>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "ChainFixture.h"
@@ -46,6 +56,80 @@ public:
 
 private:
     double m_Start = ProcessCpuSeconds();
+};
+
+// The CPU time the process `pid` has taken (user and system), in seconds; 0 when unknown.
+double CpuSecondsOf(long pid) {
+    if (pid <= 0) return 0;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    std::FILE* file = std::fopen(path, "r");
+    if (!file) return 0;
+    char line[1024];
+    const size_t got = std::fread(line, 1, sizeof line - 1, file);
+    std::fclose(file);
+    line[got] = 0;
+    // Fields 14 and 15 (utime, stime) follow the command name, which ends at the last ')'.
+    const char* at = std::strrchr(line, ')');
+    unsigned long user = 0, system = 0;
+    if (!at || std::sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// A connection made with the bus library alone, registered on the bus.
+class BareConnection {
+public:
+    explicit BareConnection(const std::string& address) {
+        dbus_threads_init_default();
+        m_Connection = dbus_connection_open_private(address.c_str(), nullptr);
+        if (m_Connection && !dbus_bus_register(m_Connection, nullptr)) Close();
+    }
+    ~BareConnection() { Close(); }
+    BareConnection(const BareConnection&) = delete;
+    BareConnection& operator=(const BareConnection&) = delete;
+    DBusConnection* get() const { return m_Connection; }
+    std::string UniqueName() const { return m_Connection ? dbus_bus_get_unique_name(m_Connection) : ""; }
+
+    // The bus daemon's process id, as the bus tells it of itself; 0 when it does not.
+    long DaemonPid() {
+        if (!m_Connection) return 0;
+        DBusMessage* call = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                         "org.freedesktop.DBus", "GetConnectionUnixProcessID");
+        const char* name = "org.freedesktop.DBus";
+        dbus_message_append_args(call, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
+        DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_Connection, call, 5000, nullptr);
+        dbus_message_unref(call);
+        dbus_uint32_t pid = 0;
+        if (reply) {
+            if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_UINT32, &pid, DBUS_TYPE_INVALID)) pid = 0;
+            dbus_message_unref(reply);
+        }
+        return long(pid);
+    }
+
+private:
+    void Close() {
+        if (!m_Connection) return;
+        dbus_connection_close(m_Connection);
+        dbus_connection_unref(m_Connection);
+        m_Connection = nullptr;
+    }
+    DBusConnection* m_Connection = nullptr;
+};
+
+// The bus daemon's CPU time from its making to Report, a request.
+class DaemonCpu {
+public:
+    explicit DaemonCpu(const std::string& address) : m_Pid(BareConnection(address).DaemonPid()), m_Start(CpuSecondsOf(m_Pid)) {}
+    void Report(benchmark::State& state) const {
+        if (state.iterations() > 0 && m_Pid > 0)
+            state.counters["daemon_cpu_ms"] = 1e3 * (CpuSecondsOf(m_Pid) - m_Start) / double(state.iterations());
+    }
+
+private:
+    long m_Pid;
+    double m_Start;
 };
 
 void BM_Request(benchmark::State& state, const char* item) {
@@ -82,9 +166,11 @@ void BM_RequestOverTheBus(benchmark::State& state, const char* item) {
             // The first call opens the conversation.
             QString text;
             if (client.isConnected() && bench::CallTopic(client, "Request", "Version Number")) {
+                const DaemonCpu daemon(bus.Address());
                 const ProcessCpu cpu;
                 for (auto _ : state) bytes = bench::CallTopic(client, "Request", item, &text) ? size_t(text.size()) : 0;
                 cpu.Report(state);
+                daemon.Report(state);
             }
         }
         QDBusConnection::disconnectFromBus("client");
@@ -169,9 +255,11 @@ void BM_RequestFromAnotherThread(benchmark::State& state, const char* item) {
                 while (answered.load() != calls) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             };
             one();
+            const DaemonCpu daemon(bus.Address());
             const ProcessCpu cpu;
             for (auto _ : state) one();
             cpu.Report(state);
+            daemon.Report(state);
             done = true;
             asked = -1;
             asked.notify_one();
@@ -183,6 +271,107 @@ void BM_RequestFromAnotherThread(benchmark::State& state, const char* item) {
     if (bytes == 0) state.SkipWithError("the request failed");
     state.counters["bytes"] = double(bytes.load());
 }
+
+void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
+    std::string text;
+    {
+        const bench::ChainSettings settings = bench::StereoBlocks(int(state.range(0)));
+        const bool built = bench::WithChain(settings, [&](CMainFrame& frame) {
+            bench::AnalyseNoise(frame);
+            auto answer = frame.OnDdeRequest(FindDdeItemNumber(item));
+            if (answer) text = *answer;
+        });
+        if (!built || text.empty()) {
+            state.SkipWithError("the chain could not be built");
+            return;
+        }
+    }
+    bench::BenchBus bus;
+    if (!bus.Running()) {
+        state.SkipWithError("no private session bus");
+        return;
+    }
+    BareConnection server(bus.Address());
+    BareConnection client(bus.Address());
+    if (!server.get() || !client.get()) {
+        state.SkipWithError("no connection to the bus");
+        return;
+    }
+    const std::string serverName = server.UniqueName();
+    std::atomic<bool> done{false};
+    std::atomic<long> writeTurns{0};
+    // The server answers each call with the text, built into a fresh reply as a server does, and
+    // counts the turns its loop takes after the send's own first write until the reply has left.
+    std::thread serving([&] {
+        DBusConnection* c = server.get();
+        const char* body = text.c_str();
+        while (!done) {
+            const bool writing = dbus_connection_has_messages_to_send(c);
+            if (!dbus_connection_read_write(c, 100)) break;
+            if (writing) ++writeTurns;
+            while (DBusMessage* call = dbus_connection_pop_message(c)) {
+                if (dbus_message_get_type(call) == DBUS_MESSAGE_TYPE_METHOD_CALL) {
+                    DBusMessage* reply = dbus_message_new_method_return(call);
+                    dbus_message_append_args(reply, DBUS_TYPE_STRING, &body, DBUS_TYPE_INVALID);
+                    dbus_connection_send(c, reply, nullptr);
+                    dbus_message_unref(reply);
+                }
+                dbus_message_unref(call);
+            }
+        }
+    });
+    long readTurns = 0;
+    size_t bytes = 0;
+    // One call and its reply; the client's loop turns are counted until the reply is in.
+    auto one = [&] {
+        DBusConnection* c = client.get();
+        DBusMessage* call = dbus_message_new_method_call(serverName.c_str(), "/org/quorvia_kv/Quorvex/Dde/Data",
+                                                         "org.quorvia_kv.Quorvex.Dde", "Request");
+        dbus_message_append_args(call, DBUS_TYPE_STRING, &item, DBUS_TYPE_INVALID);
+        dbus_uint32_t serial = 0;
+        dbus_connection_send(c, call, &serial);
+        dbus_message_unref(call);
+        bytes = 0;
+        for (;;) {
+            DBusMessage* in = dbus_connection_pop_message(c);
+            if (!in) {
+                if (!dbus_connection_read_write(c, 60000)) return;
+                ++readTurns;
+                continue;
+            }
+            const bool answer = dbus_message_get_reply_serial(in) == serial;
+            const char* got = nullptr;
+            if (answer && dbus_message_get_args(in, nullptr, DBUS_TYPE_STRING, &got, DBUS_TYPE_INVALID))
+                bytes = std::strlen(got);
+            dbus_message_unref(in);
+            if (answer) return;
+        }
+    };
+    one();
+    readTurns = 0;
+    writeTurns = 0;
+    {
+        const DaemonCpu daemon(bus.Address());
+        const ProcessCpu cpu;
+        for (auto _ : state) one();
+        cpu.Report(state);
+        daemon.Report(state);
+    }
+    done = true;
+    serving.join();
+    if (bytes != text.size()) state.SkipWithError("the reply did not carry the text");
+    state.counters["bytes"] = double(bytes);
+    if (state.iterations() > 0) {
+        state.counters["reader_turns"] = double(readTurns) / double(state.iterations());
+        state.counters["writer_turns"] = double(writeTurns) / double(state.iterations());
+    }
+}
+
+BENCHMARK_CAPTURE(BM_BareReplyOverTheBus, Spectrum, "Spectrum")
+    ->Arg(8192)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_CAPTURE(BM_RequestFromAnotherThread, Spectrum, "Spectrum")
     ->Arg(8192)
