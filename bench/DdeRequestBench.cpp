@@ -121,7 +121,8 @@ private:
 // The bus daemon's CPU time from its making to Report, a request.
 class DaemonCpu {
 public:
-    explicit DaemonCpu(const std::string& address) : m_Pid(BareConnection(address).DaemonPid()), m_Start(CpuSecondsOf(m_Pid)) {}
+    explicit DaemonCpu(const std::string& address)
+        : m_Pid(BareConnection(address).DaemonPid()), m_Start(CpuSecondsOf(m_Pid)) {}
     void Report(benchmark::State& state) const {
         if (state.iterations() > 0 && m_Pid > 0)
             state.counters["daemon_cpu_ms"] = 1e3 * (CpuSecondsOf(m_Pid) - m_Start) / double(state.iterations());
