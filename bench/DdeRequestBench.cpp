@@ -22,6 +22,9 @@
 // the library's loop the writer and the reader take for a message of this size.
 //
 // The bus benchmarks also report "daemon_cpu_ms", the bus daemon's CPU time a request.
+//
+// BM_ReplyText: the server's own step between the item's text and the bus library, the text
+// widened into the reply's kept buffer.
 #include <benchmark/benchmark.h>
 #include <dbus/dbus.h>
 
@@ -37,6 +40,7 @@
 #include "ChainFixture.h"
 #include "TopicClient.h"
 #include "automation/DdeItemNames.h"
+#include "platform/ipc/BusReplyText.h"
 
 namespace {
 
@@ -273,19 +277,33 @@ void BM_RequestFromAnotherThread(benchmark::State& state, const char* item) {
     state.counters["bytes"] = double(bytes.load());
 }
 
-void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
+// The text of `item` on the analysed chain of `fftSize` points; "" when the chain could not be built.
+std::string ItemText(int fftSize, const char* item) {
     std::string text;
-    {
-        const bench::ChainSettings settings = bench::StereoBlocks(int(state.range(0)));
-        const bool built = bench::WithChain(settings, [&](CMainFrame& frame) {
-            bench::AnalyseNoise(frame);
-            auto answer = frame.OnDdeRequest(FindDdeItemNumber(item));
-            if (answer) text = *answer;
-        });
-        if (!built || text.empty()) {
-            state.SkipWithError("the chain could not be built");
-            return;
-        }
+    bench::WithChain(bench::StereoBlocks(fftSize), [&](CMainFrame& frame) {
+        bench::AnalyseNoise(frame);
+        auto answer = frame.OnDdeRequest(FindDdeItemNumber(item));
+        if (answer) text = *answer;
+    });
+    return text;
+}
+
+void BM_ReplyText(benchmark::State& state, const char* item) {
+    const std::string text = ItemText(int(state.range(0)), item);
+    if (text.empty()) {
+        state.SkipWithError("the chain could not be built");
+        return;
+    }
+    platform::BusReplyText reply;
+    for (auto _ : state) benchmark::DoNotOptimize(reply.From(text).constData());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
+    const std::string text = ItemText(int(state.range(0)), item);
+    if (text.empty()) {
+        state.SkipWithError("the chain could not be built");
+        return;
     }
     bench::BenchBus bus;
     if (!bus.Running()) {
@@ -386,6 +404,7 @@ BENCHMARK_CAPTURE(BM_RequestOverTheBus, Spectrum, "Spectrum")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+BENCHMARK_CAPTURE(BM_ReplyText, Spectrum, "Spectrum")->Arg(65536)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Request, Spectrum, "Spectrum")->Arg(8192)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Request, Phase, "Phase")->Arg(8192)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Request, PeakFrequency, "Peak Frequency")->Arg(8192)->Unit(benchmark::kMicrosecond);
