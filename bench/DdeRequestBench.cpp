@@ -92,8 +92,27 @@ public:
     ~BareConnection() { Close(); }
     BareConnection(const BareConnection&) = delete;
     BareConnection& operator=(const BareConnection&) = delete;
-    DBusConnection* get() const { return m_Connection; }
+    DBusConnection* Handle() const { return m_Connection; }
     std::string UniqueName() const { return m_Connection ? dbus_bus_get_unique_name(m_Connection) : ""; }
+
+    bool Connected() const { return m_Connection != nullptr; }
+    // A client's request in the bus library's blocking call, as another program makes it: the
+    // byte count of the reply's text (taken as the bytes the bus carries); 0 when the call failed.
+    size_t Request(const char* item) {
+        DBusMessage* call =
+            dbus_message_new_method_call("org.quorvia_kv.Quorvex.Dde.quorvex", "/org/quorvia_kv/Quorvex/Dde/Data",
+                                         "org.quorvia_kv.Quorvex.Dde", "Request");
+        dbus_message_append_args(call, DBUS_TYPE_STRING, &item, DBUS_TYPE_INVALID);
+        DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_Connection, call, 60000, nullptr);
+        dbus_message_unref(call);
+        if (!reply) return 0;
+        const char* text = nullptr;
+        size_t bytes = 0;
+        if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID))
+            bytes = std::strlen(text);
+        dbus_message_unref(reply);
+        return bytes;
+    }
 
     // The bus daemon's process id, as the bus tells it of itself; 0 when it does not.
     long DaemonPid() {
@@ -137,6 +156,17 @@ private:
     double m_Start;
 };
 
+// Runs `one` (a request) once an iteration, with the process's and the bus daemon's CPU time a
+// request.
+template <class Request>
+void MeasureRequests(benchmark::State& state, const std::string& address, Request one) {
+    const DaemonCpu daemon(address);
+    const ProcessCpu cpu;
+    for (auto _ : state) one();
+    cpu.Report(state);
+    daemon.Report(state);
+}
+
 void BM_Request(benchmark::State& state, const char* item) {
     const bench::ChainSettings settings = bench::StereoBlocks(int(state.range(0)));
     const int number = FindDdeItemNumber(item);
@@ -171,11 +201,9 @@ void BM_RequestOverTheBus(benchmark::State& state, const char* item) {
             // The first call opens the conversation.
             QString text;
             if (client.isConnected() && bench::CallTopic(client, "Request", "Version Number")) {
-                const DaemonCpu daemon(bus.Address());
-                const ProcessCpu cpu;
-                for (auto _ : state) bytes = bench::CallTopic(client, "Request", item, &text) ? size_t(text.size()) : 0;
-                cpu.Report(state);
-                daemon.Report(state);
+                MeasureRequests(state, bus.Address(), [&] {
+                    bytes = bench::CallTopic(client, "Request", item, &text) ? size_t(text.size()) : 0;
+                });
             }
         }
         QDBusConnection::disconnectFromBus("client");
@@ -185,43 +213,6 @@ void BM_RequestOverTheBus(benchmark::State& state, const char* item) {
     if (bytes == 0) state.SkipWithError("the request failed");
     state.counters["bytes"] = double(bytes);
 }
-
-// A client of its own thread and connection, as another program is: the bus library's blocking
-// call, the text taken as the bytes the bus carries.
-class BlockingClient {
-public:
-    explicit BlockingClient(const std::string& address) {
-        dbus_threads_init_default();
-        m_Connection = dbus_connection_open_private(address.c_str(), nullptr);
-        if (m_Connection && !dbus_bus_register(m_Connection, nullptr)) Close();
-    }
-    ~BlockingClient() { Close(); }
-    bool Connected() const { return m_Connection != nullptr; }
-    // The byte count of the reply's text; 0 when the call failed.
-    size_t Request(const char* item) {
-        DBusMessage* call = dbus_message_new_method_call("org.quorvia_kv.Quorvex.Dde.quorvex",
-                                                         "/org/quorvia_kv/Quorvex/Dde/Data",
-                                                         "org.quorvia_kv.Quorvex.Dde", "Request");
-        dbus_message_append_args(call, DBUS_TYPE_STRING, &item, DBUS_TYPE_INVALID);
-        DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_Connection, call, 60000, nullptr);
-        dbus_message_unref(call);
-        if (!reply) return 0;
-        const char* text = nullptr;
-        size_t bytes = 0;
-        if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID)) bytes = std::strlen(text);
-        dbus_message_unref(reply);
-        return bytes;
-    }
-
-private:
-    void Close() {
-        if (!m_Connection) return;
-        dbus_connection_close(m_Connection);
-        dbus_connection_unref(m_Connection);
-        m_Connection = nullptr;
-    }
-    DBusConnection* m_Connection = nullptr;
-};
 
 void BM_RequestFromAnotherThread(benchmark::State& state, const char* item) {
     bench::BenchBus bus;
@@ -235,7 +226,7 @@ void BM_RequestFromAnotherThread(benchmark::State& state, const char* item) {
         bench::AnalyseNoise(frame);
         frame.StartDdeServer();
         {
-            BlockingClient client(bus.Address());
+            BareConnection client(bus.Address());
             std::atomic<int> asked{0};
             std::atomic<int> answered{0};
             std::atomic<bool> done{false};
@@ -260,11 +251,7 @@ void BM_RequestFromAnotherThread(benchmark::State& state, const char* item) {
                 while (answered.load() != calls) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             };
             one();
-            const DaemonCpu daemon(bus.Address());
-            const ProcessCpu cpu;
-            for (auto _ : state) one();
-            cpu.Report(state);
-            daemon.Report(state);
+            MeasureRequests(state, bus.Address(), one);
             done = true;
             asked = -1;
             asked.notify_one();
@@ -277,34 +264,30 @@ void BM_RequestFromAnotherThread(benchmark::State& state, const char* item) {
     state.counters["bytes"] = double(bytes.load());
 }
 
-// The text of `item` on the analysed chain of `fftSize` points; "" when the chain could not be built.
-std::string ItemText(int fftSize, const char* item) {
+// The text of `item` on the analysed chain of the benchmark's points; "" (and the benchmark
+// skipped) when the chain could not be built.
+std::string ItemText(benchmark::State& state, const char* item) {
     std::string text;
-    bench::WithChain(bench::StereoBlocks(fftSize), [&](CMainFrame& frame) {
+    bench::WithChain(bench::StereoBlocks(int(state.range(0))), [&](CMainFrame& frame) {
         bench::AnalyseNoise(frame);
         auto answer = frame.OnDdeRequest(FindDdeItemNumber(item));
         if (answer) text = *answer;
     });
+    if (text.empty()) state.SkipWithError("the chain could not be built");
     return text;
 }
 
 void BM_ReplyText(benchmark::State& state, const char* item) {
-    const std::string text = ItemText(int(state.range(0)), item);
-    if (text.empty()) {
-        state.SkipWithError("the chain could not be built");
-        return;
-    }
+    const std::string text = ItemText(state, item);
+    if (text.empty()) return;
     platform::BusReplyText reply;
     for (auto _ : state) benchmark::DoNotOptimize(reply.From(text).constData());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
 void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
-    const std::string text = ItemText(int(state.range(0)), item);
-    if (text.empty()) {
-        state.SkipWithError("the chain could not be built");
-        return;
-    }
+    const std::string text = ItemText(state, item);
+    if (text.empty()) return;
     bench::BenchBus bus;
     if (!bus.Running()) {
         state.SkipWithError("no private session bus");
@@ -312,7 +295,7 @@ void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
     }
     BareConnection server(bus.Address());
     BareConnection client(bus.Address());
-    if (!server.get() || !client.get()) {
+    if (!server.Connected() || !client.Connected()) {
         state.SkipWithError("no connection to the bus");
         return;
     }
@@ -322,7 +305,7 @@ void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
     // The server answers each call with the text, built into a fresh reply as a server does, and
     // counts the turns its loop takes after the send's own first write until the reply has left.
     std::thread serving([&] {
-        DBusConnection* c = server.get();
+        DBusConnection* c = server.Handle();
         const char* body = text.c_str();
         while (!done) {
             const bool writing = dbus_connection_has_messages_to_send(c);
@@ -343,7 +326,7 @@ void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
     size_t bytes = 0;
     // One call and its reply; the client's loop turns are counted until the reply is in.
     auto one = [&] {
-        DBusConnection* c = client.get();
+        DBusConnection* c = client.Handle();
         DBusMessage* call = dbus_message_new_method_call(serverName.c_str(), "/org/quorvia_kv/Quorvex/Dde/Data",
                                                          "org.quorvia_kv.Quorvex.Dde", "Request");
         dbus_message_append_args(call, DBUS_TYPE_STRING, &item, DBUS_TYPE_INVALID);
@@ -369,13 +352,7 @@ void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
     one();
     readTurns = 0;
     writeTurns = 0;
-    {
-        const DaemonCpu daemon(bus.Address());
-        const ProcessCpu cpu;
-        for (auto _ : state) one();
-        cpu.Report(state);
-        daemon.Report(state);
-    }
+    MeasureRequests(state, bus.Address(), one);
     done = true;
     serving.join();
     if (bytes != text.size()) state.SkipWithError("the reply did not carry the text");
