@@ -21,6 +21,9 @@
 // library alone in a thread of its own: no Qt, no table. Its counters tell how many turns of
 // the library's loop the writer and the reader take for a message of this size.
 //
+// BM_BareReplyToQtClient: the same bare server asked by a Qt client of this process, as in
+// BM_RequestOverTheBus.
+//
 // The bus benchmarks also report "daemon_cpu_ms", the bus daemon's CPU time a request.
 //
 // BM_ReplyText: the server's own step between the item's text and the bus library, the text
@@ -285,32 +288,34 @@ void BM_ReplyText(benchmark::State& state, const char* item) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
-    const std::string text = ItemText(state, item);
-    if (text.empty()) return;
-    bench::BenchBus bus;
-    if (!bus.Running()) {
-        state.SkipWithError("no private session bus");
-        return;
+// A server made with the bus library alone, in a thread of its own: each call is answered with
+// `text`, built into a fresh reply as a server does. It counts the turns its loop takes after the
+// send's own first write until a reply has left.
+class BareReplyServer {
+public:
+    BareReplyServer(const std::string& address, const std::string& text) : m_Connection(address), m_Text(text) {
+        if (m_Connection.Connected()) m_Thread = std::thread([this] { Serve(); });
     }
-    BareConnection server(bus.Address());
-    BareConnection client(bus.Address());
-    if (!server.Connected() || !client.Connected()) {
-        state.SkipWithError("no connection to the bus");
-        return;
+    ~BareReplyServer() {
+        m_Done = true;
+        if (m_Thread.joinable()) m_Thread.join();
     }
-    const std::string serverName = server.UniqueName();
-    std::atomic<bool> done{false};
-    std::atomic<long> writeTurns{0};
-    // The server answers each call with the text, built into a fresh reply as a server does, and
-    // counts the turns its loop takes after the send's own first write until the reply has left.
-    std::thread serving([&] {
-        DBusConnection* c = server.Handle();
-        const char* body = text.c_str();
-        while (!done) {
+    BareReplyServer(const BareReplyServer&) = delete;
+    BareReplyServer& operator=(const BareReplyServer&) = delete;
+
+    bool Connected() const { return m_Connection.Connected(); }
+    std::string UniqueName() const { return m_Connection.UniqueName(); }
+    // The turns since the last call.
+    long TakeWriteTurns() { return m_WriteTurns.exchange(0); }
+
+private:
+    void Serve() {
+        DBusConnection* c = m_Connection.Handle();
+        const char* body = m_Text.c_str();
+        while (!m_Done) {
             const bool writing = dbus_connection_has_messages_to_send(c);
             if (!dbus_connection_read_write(c, 100)) break;
-            if (writing) ++writeTurns;
+            if (writing) ++m_WriteTurns;
             while (DBusMessage* call = dbus_connection_pop_message(c)) {
                 if (dbus_message_get_type(call) == DBUS_MESSAGE_TYPE_METHOD_CALL) {
                     DBusMessage* reply = dbus_message_new_method_return(call);
@@ -321,7 +326,30 @@ void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
                 dbus_message_unref(call);
             }
         }
-    });
+    }
+
+    BareConnection m_Connection;
+    const std::string& m_Text;
+    std::atomic<bool> m_Done{false};
+    std::atomic<long> m_WriteTurns{0};
+    std::thread m_Thread;
+};
+
+void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
+    const std::string text = ItemText(state, item);
+    if (text.empty()) return;
+    bench::BenchBus bus;
+    if (!bus.Running()) {
+        state.SkipWithError("no private session bus");
+        return;
+    }
+    BareReplyServer server(bus.Address(), text);
+    BareConnection client(bus.Address());
+    if (!server.Connected() || !client.Connected()) {
+        state.SkipWithError("no connection to the bus");
+        return;
+    }
+    const std::string serverName = server.UniqueName();
     long readTurns = 0;
     size_t bytes = 0;
     // One call and its reply; the client's loop turns are counted until the reply is in.
@@ -351,10 +379,9 @@ void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
     };
     one();
     readTurns = 0;
-    writeTurns = 0;
+    server.TakeWriteTurns();
     MeasureRequests(state, bus.Address(), one);
-    done = true;
-    serving.join();
+    const long writeTurns = server.TakeWriteTurns();
     if (bytes != text.size()) state.SkipWithError("the reply did not carry the text");
     state.counters["bytes"] = double(bytes);
     if (state.iterations() > 0) {
@@ -363,7 +390,46 @@ void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
     }
 }
 
+// The same bare server, asked by a Qt client of this process as in BM_RequestOverTheBus: what a
+// Qt client's reading adds to the floor, with no server of ours in the way.
+void BM_BareReplyToQtClient(benchmark::State& state, const char* item) {
+    const std::string text = ItemText(state, item);
+    if (text.empty()) return;
+    bench::BenchBus bus;
+    if (!bus.Running()) {
+        state.SkipWithError("no private session bus");
+        return;
+    }
+    BareReplyServer server(bus.Address(), text);
+    if (!server.Connected()) {
+        state.SkipWithError("no connection to the bus");
+        return;
+    }
+    const QString serverName = QString::fromStdString(server.UniqueName());
+    size_t bytes = 0;
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(QString::fromStdString(bus.Address()), "bare-client");
+        QString answer;
+        auto one = [&] {
+            bytes = bench::CallTopic(client, "Request", item, &answer, serverName) ? size_t(answer.size()) : 0;
+        };
+        if (client.isConnected()) {
+            one();
+            MeasureRequests(state, bus.Address(), one);
+        }
+    }
+    QDBusConnection::disconnectFromBus("bare-client");
+    if (bytes != text.size()) state.SkipWithError("the reply did not carry the text");
+    state.counters["bytes"] = double(bytes);
+}
+
 BENCHMARK_CAPTURE(BM_BareReplyOverTheBus, Spectrum, "Spectrum")
+    ->Arg(8192)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_CAPTURE(BM_BareReplyToQtClient, Spectrum, "Spectrum")
     ->Arg(8192)
     ->Arg(65536)
     ->Unit(benchmark::kMillisecond)
