@@ -37,6 +37,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -335,17 +336,40 @@ private:
     std::thread m_Thread;
 };
 
-void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
-    const std::string text = ItemText(state, item);
-    if (text.empty()) return;
-    bench::BenchBus bus;
-    if (!bus.Running()) {
-        state.SkipWithError("no private session bus");
-        return;
+// The item's text and a bare server that answers with it on a private bus; the benchmark is
+// skipped when either cannot be had.
+class BareReplyFloor {
+public:
+    BareReplyFloor(benchmark::State& state, const char* item) : m_Text(ItemText(state, item)) {
+        if (m_Text.empty()) return;
+        if (!m_Bus.Running()) {
+            state.SkipWithError("no private session bus");
+            return;
+        }
+        m_Server = std::make_unique<BareReplyServer>(m_Bus.Address(), m_Text);
+        if (!m_Server->Connected()) {
+            state.SkipWithError("no connection to the bus");
+            m_Server.reset();
+        }
     }
-    BareReplyServer server(bus.Address(), text);
-    BareConnection client(bus.Address());
-    if (!server.Connected() || !client.Connected()) {
+    bool Ready() const { return m_Server != nullptr; }
+    const std::string& Text() const { return m_Text; }
+    const std::string& Address() const { return m_Bus.Address(); }
+    BareReplyServer& Server() { return *m_Server; }
+
+private:
+    std::string m_Text;
+    bench::BenchBus m_Bus;
+    std::unique_ptr<BareReplyServer> m_Server;  // stops before the bus does
+};
+
+void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
+    BareReplyFloor floor(state, item);
+    if (!floor.Ready()) return;
+    BareReplyServer& server = floor.Server();
+    const std::string& text = floor.Text();
+    BareConnection client(floor.Address());
+    if (!client.Connected()) {
         state.SkipWithError("no connection to the bus");
         return;
     }
@@ -380,7 +404,7 @@ void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
     one();
     readTurns = 0;
     server.TakeWriteTurns();
-    MeasureRequests(state, bus.Address(), one);
+    MeasureRequests(state, floor.Address(), one);
     const long writeTurns = server.TakeWriteTurns();
     if (bytes != text.size()) state.SkipWithError("the reply did not carry the text");
     state.counters["bytes"] = double(bytes);
@@ -393,29 +417,20 @@ void BM_BareReplyOverTheBus(benchmark::State& state, const char* item) {
 // The same bare server, asked by a Qt client of this process as in BM_RequestOverTheBus: what a
 // Qt client's reading adds to the floor, with no server of ours in the way.
 void BM_BareReplyToQtClient(benchmark::State& state, const char* item) {
-    const std::string text = ItemText(state, item);
-    if (text.empty()) return;
-    bench::BenchBus bus;
-    if (!bus.Running()) {
-        state.SkipWithError("no private session bus");
-        return;
-    }
-    BareReplyServer server(bus.Address(), text);
-    if (!server.Connected()) {
-        state.SkipWithError("no connection to the bus");
-        return;
-    }
-    const QString serverName = QString::fromStdString(server.UniqueName());
+    BareReplyFloor floor(state, item);
+    if (!floor.Ready()) return;
+    const std::string& text = floor.Text();
+    const QString serverName = QString::fromStdString(floor.Server().UniqueName());
     size_t bytes = 0;
     {
-        QDBusConnection client = QDBusConnection::connectToBus(QString::fromStdString(bus.Address()), "bare-client");
+        QDBusConnection client = QDBusConnection::connectToBus(QString::fromStdString(floor.Address()), "bare-client");
         QString answer;
         auto one = [&] {
             bytes = bench::CallTopic(client, "Request", item, &answer, serverName) ? size_t(answer.size()) : 0;
         };
         if (client.isConnected()) {
             one();
-            MeasureRequests(state, bus.Address(), one);
+            MeasureRequests(state, floor.Address(), one);
         }
     }
     QDBusConnection::disconnectFromBus("bare-client");
@@ -423,29 +438,18 @@ void BM_BareReplyToQtClient(benchmark::State& state, const char* item) {
     state.counters["bytes"] = double(bytes);
 }
 
-BENCHMARK_CAPTURE(BM_BareReplyOverTheBus, Spectrum, "Spectrum")
-    ->Arg(8192)
-    ->Arg(65536)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// Both table sizes, in wall time: a bus request's work is spread over threads and processes.
+void BusSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(8192)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
 
-BENCHMARK_CAPTURE(BM_BareReplyToQtClient, Spectrum, "Spectrum")
-    ->Arg(8192)
-    ->Arg(65536)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_BareReplyOverTheBus, Spectrum, "Spectrum")->Apply(BusSizes);
 
-BENCHMARK_CAPTURE(BM_RequestFromAnotherThread, Spectrum, "Spectrum")
-    ->Arg(8192)
-    ->Arg(65536)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_BareReplyToQtClient, Spectrum, "Spectrum")->Apply(BusSizes);
 
-BENCHMARK_CAPTURE(BM_RequestOverTheBus, Spectrum, "Spectrum")
-    ->Arg(8192)
-    ->Arg(65536)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_RequestFromAnotherThread, Spectrum, "Spectrum")->Apply(BusSizes);
+
+BENCHMARK_CAPTURE(BM_RequestOverTheBus, Spectrum, "Spectrum")->Apply(BusSizes);
 
 BENCHMARK_CAPTURE(BM_ReplyText, Spectrum, "Spectrum")->Arg(65536)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Request, Spectrum, "Spectrum")->Arg(8192)->Arg(65536)->Unit(benchmark::kMillisecond);
