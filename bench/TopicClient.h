@@ -39,11 +39,12 @@ private:
 };
 
 // `method` of the topic "Data" with `item`; false when the call failed. With `text`, the reply's
-// text.
-inline bool CallTopic(QDBusConnection& client, const char* method, const char* item, QString* text = nullptr) {
-    QDBusMessage call = QDBusMessage::createMethodCall("org.quorvia_kv.Quorvex.Dde.quorvex",
-                                                       "/org/quorvia_kv/Quorvex/Dde/Data", "org.quorvia_kv.Quorvex.Dde",
-                                                       method);
+// text. `service`: the bus name called, the analyzer's server when empty.
+inline bool CallTopic(QDBusConnection& client, const char* method, const char* item, QString* text = nullptr,
+                      const QString& service = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service.isEmpty() ? QStringLiteral("org.quorvia_kv.Quorvex.Dde.quorvex") : service,
+        "/org/quorvia_kv/Quorvex/Dde/Data", "org.quorvia_kv.Quorvex.Dde", method);
     call << QString::fromLatin1(item);
     QDBusPendingCall pending = client.asyncCall(call, 60000);
     // The watcher's signal wakes the loop, which sleeps meanwhile instead of taking a core.
