@@ -49,14 +49,14 @@ QRgb* ScrollingPicture::Pixels() { return IsNull() ? nullptr : BufferAt(m_Origin
 
 QImage ScrollingPicture::PaintTarget() {
     if (IsNull()) return QImage();
-    return QImage(reinterpret_cast<uchar*>(Pixels()), m_Width, m_Height, m_Buffer->bytesPerLine(),
-                  QImage::Format_RGB32, ReleaseBuffer, new std::shared_ptr<QImage>(m_Buffer));
+    return QImage(reinterpret_cast<uchar*>(Pixels()), m_Width, m_Height, m_Buffer->bytesPerLine(), QImage::Format_RGB32,
+                  ReleaseBuffer, new std::shared_ptr<QImage>(m_Buffer));
 }
 
 void ScrollingPicture::UpdateView() {
-    m_View = QImage(reinterpret_cast<const uchar*>(BufferAt(m_OriginX, m_OriginY)), m_Width, m_Height,
-                    m_Buffer->bytesPerLine(), QImage::Format_RGB32, ReleaseBuffer,
-                    new std::shared_ptr<QImage>(m_Buffer));
+    m_View =
+        QImage(reinterpret_cast<const uchar*>(BufferAt(m_OriginX, m_OriginY)), m_Width, m_Height,
+               m_Buffer->bytesPerLine(), QImage::Format_RGB32, ReleaseBuffer, new std::shared_ptr<QImage>(m_Buffer));
 }
 
 void ScrollingPicture::Fill(QRgb colour) {
@@ -67,9 +67,7 @@ void ScrollingPicture::Fill(QRgb colour) {
 
 void ScrollingPicture::UncoveredStrips(int width, int height, int dx, int dy, Strip strips[2]) {
     // The columns the move uncovers, full height; then the rows it uncovers beside them.
-    strips[0] = dx > 0   ? Strip{0, 0, dx, height}
-                : dx < 0 ? Strip{width + dx, 0, width, height}
-                         : Strip{0, 0, 0, 0};
+    strips[0] = dx > 0 ? Strip{0, 0, dx, height} : dx < 0 ? Strip{width + dx, 0, width, height} : Strip{0, 0, 0, 0};
     const int left = dx > 0 ? dx : 0, right = dx < 0 ? width + dx : width;
     strips[1] = dy > 0   ? Strip{left, 0, right, dy}
                 : dy < 0 ? Strip{left, height + dy, right, height}

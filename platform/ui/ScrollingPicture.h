@@ -66,7 +66,7 @@ private:
     int m_SlackX = 0, m_SlackY = 0;
     int m_OriginX = 0, m_OriginY = 0;
     std::ptrdiff_t m_Stride = 0;
-    QRgb* m_Base = nullptr;  // the buffer's first pixel
+    QRgb* m_Base = nullptr;          // the buffer's first pixel
     std::vector<QRgb> m_KeptPixels;  // the uncovered strips' old pixels during a scroll
 };
 

@@ -79,26 +79,25 @@ TEST_P(ScrollingPictureTest, LooksAsIfEveryPixelMoved) {
     EXPECT_TRUE(picture.Image() == plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, ScrollingPictureTest,
-    ::testing::Values(
-        // The 3-D view: a pixel right and a row spacing up, the strips left blank.
-        ScrollCase{"RightAndUp", 37, 29, 16, 48, 1, -3, Uncovered::Background},
-        ScrollCase{"RightAndUpRoomOnOneAxis", 37, 29, 16, 0, 1, -3, Uncovered::Background},
-        // The spectrogram's four directions, a 2-pixel line keeping its old pixels.
-        ScrollCase{"Left", 41, 13, 41, 0, -2, 0, Uncovered::Kept},
-        ScrollCase{"Right", 41, 13, 41, 0, 2, 0, Uncovered::Kept},
-        ScrollCase{"Up", 13, 41, 0, 41, 0, -2, Uncovered::Kept},
-        ScrollCase{"Down", 13, 41, 0, 41, 0, 2, Uncovered::Kept},
-        // Room smaller than a move, or none: every scroll moves the pixels.
-        ScrollCase{"LeftWithoutRoom", 41, 13, 0, 0, -2, 0, Uncovered::Kept},
-        ScrollCase{"LeftRoomBelowAMove", 41, 13, 1, 0, -2, 0, Uncovered::Kept},
-        ScrollCase{"DiagonalKept", 23, 19, 7, 7, -2, 3, Uncovered::Kept},
-        // Pictures not wider or taller than the move: nothing stays.
-        ScrollCase{"OneColumn", 1, 9, 4, 12, 1, -3, Uncovered::Background},
-        ScrollCase{"RowsNoMoreThanTheMove", 9, 3, 4, 12, 1, -3, Uncovered::Background},
-        ScrollCase{"KeptNarrowerThanTheMove", 2, 9, 8, 0, -2, 0, Uncovered::Kept}),
-    [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moves, ScrollingPictureTest,
+                         ::testing::Values(
+                             // The 3-D view: a pixel right and a row spacing up, the strips left blank.
+                             ScrollCase{"RightAndUp", 37, 29, 16, 48, 1, -3, Uncovered::Background},
+                             ScrollCase{"RightAndUpRoomOnOneAxis", 37, 29, 16, 0, 1, -3, Uncovered::Background},
+                             // The spectrogram's four directions, a 2-pixel line keeping its old pixels.
+                             ScrollCase{"Left", 41, 13, 41, 0, -2, 0, Uncovered::Kept},
+                             ScrollCase{"Right", 41, 13, 41, 0, 2, 0, Uncovered::Kept},
+                             ScrollCase{"Up", 13, 41, 0, 41, 0, -2, Uncovered::Kept},
+                             ScrollCase{"Down", 13, 41, 0, 41, 0, 2, Uncovered::Kept},
+                             // Room smaller than a move, or none: every scroll moves the pixels.
+                             ScrollCase{"LeftWithoutRoom", 41, 13, 0, 0, -2, 0, Uncovered::Kept},
+                             ScrollCase{"LeftRoomBelowAMove", 41, 13, 1, 0, -2, 0, Uncovered::Kept},
+                             ScrollCase{"DiagonalKept", 23, 19, 7, 7, -2, 3, Uncovered::Kept},
+                             // Pictures not wider or taller than the move: nothing stays.
+                             ScrollCase{"OneColumn", 1, 9, 4, 12, 1, -3, Uncovered::Background},
+                             ScrollCase{"RowsNoMoreThanTheMove", 9, 3, 4, 12, 1, -3, Uncovered::Background},
+                             ScrollCase{"KeptNarrowerThanTheMove", 2, 9, 8, 0, -2, 0, Uncovered::Kept}),
+                         [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
 
 // The views hold a reference to the picture's image across scrolls and read it as it stands; a
 // copy keeps the pixels it shows alive after the picture is made again; a painter on the paint
