@@ -377,7 +377,7 @@ void TSpectrogram::GetLowerSidebandPosition(QPoint& point, int k, int anchorX, i
 double TSpectrogram::GetLevelAt(int x, int y) {
     const int pane = PaneAt(x, y);
     if (pane < 0) return -999.9;
-    const QImage& bitmap = pane == 0 ? m_PaneBitmap : m_PaneBitmap2;
+    const QImage& bitmap = (pane == 0 ? m_PanePicture : m_PanePicture2).Image();
     const PixelRect r = PaneRect(pane);
     const int bx = x - r.left, by = y - r.top;
     if (bitmap.isNull() || bx < 0 || by < 0 || bx >= bitmap.width() || by >= bitmap.height()) return -999.9;
@@ -441,8 +441,8 @@ void TSpectrogram::OnRButtonDown(unsigned, int x, int y) {
 }
 
 void TSpectrogram::Annotate(int pane, int x, int y, double time, double frequency, double level) {
-    QImage& bitmap = pane == 1 ? m_PaneBitmap2 : m_PaneBitmap;
-    if (m_PaneBitmap.isNull() || bitmap.isNull()) return;
+    platform::ScrollingPicture& picture = pane == 1 ? m_PanePicture2 : m_PanePicture;
+    if (m_PanePicture.IsNull() || picture.IsNull()) return;
     const AnnotationTexts texts =
         FormatAnnotation(++s_AnnotationCount, time, frequency, level, m_Scaling.AmpScaleType == 1);
     const uint32_t colour = m_pSettings ? m_pSettings->MaxCustomColor : 0xFFFFFF;
@@ -476,8 +476,9 @@ void TSpectrogram::Annotate(int pane, int x, int y, double time, double frequenc
             dc.Touched(r);
         }
     }
-    Canvas picture(bitmap);
-    draw(picture, x - r.left, y - r.top);
+    QImage target = picture.PaintTarget();
+    Canvas onPicture(target);
+    draw(onPicture, x - r.left, y - r.top);
 }
 
 void TSpectrogram::OnPlaySelection() {

@@ -55,7 +55,7 @@ void TSpectrogram::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
         DrawTimeAxis(dc, 0, update);
         DrawFrequencyAxis(dc, 0, update);
         DrawMarkers(dc, 0, update);
-        BlitPaneBitmap(dc, m_PaneBitmap, PaneRect(0), update);
+        BlitPaneBitmap(dc, m_PanePicture.Image(), PaneRect(0), update);
     } else {
         if (alongX) {
             DrawFrequencyAxis(dc, 0, update);
@@ -69,9 +69,9 @@ void TSpectrogram::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
         DrawMarkers(dc, 0, update);
         DrawMarkers(dc, 1, update);
         DrawPaneTitle(dc, 0, update);
-        BlitPaneBitmap(dc, m_PaneBitmap, PaneRect(0), update);
+        BlitPaneBitmap(dc, m_PanePicture.Image(), PaneRect(0), update);
         DrawPaneTitle(dc, 1, update);
-        BlitPaneBitmap(dc, m_PaneBitmap2, PaneRect(1), update);
+        BlitPaneBitmap(dc, m_PanePicture2.Image(), PaneRect(1), update);
     }
     if (!m_bPrinting) PaintSelection(dc, update);
     DrawWatermark(dc, m_WatermarkRect, update);

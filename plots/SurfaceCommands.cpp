@@ -40,7 +40,7 @@ SpectrogramLevelScale TSurfacePlot::LevelScale() const {
 double TSurfacePlot::GetLevelAtPoint(int x, int y) {
     const PixelRect pane = GetPaneRectAt(x, y);
     if (!pane.Contains(x, y)) return -999.9;
-    const QImage& bitmap = (PaneCountShown() == 2 && pane == m_LowerPaneRect) ? m_RowBitmap2 : m_RowBitmap;
+    const QImage& bitmap = ((PaneCountShown() == 2 && pane == m_LowerPaneRect) ? m_RowPicture2 : m_RowPicture).Image();
     const int bx = x - pane.left, by = y - pane.top;
     if (bitmap.isNull() || bx >= bitmap.width() || by >= bitmap.height()) return -999.9;
     const uint32_t colour =

@@ -63,7 +63,7 @@ void TSurfacePlot::PaintPlot(Canvas& dc, int flag, const PixelRect& given) {
         DrawTimeAxis(dc, pane, update);
         DrawFrequencyAxis(dc, pane, update);
         DrawMarkers(dc, pane, update);
-        BlitPaneBitmap(dc, m_RowBitmap, pane, update);
+        BlitPaneBitmap(dc, m_RowPicture.Image(), pane, update);
     } else {
         const PixelRect upper = PaneRect(0), lower = PaneRect(1);
         DrawTimeAxis(dc, upper, update);
@@ -71,10 +71,10 @@ void TSurfacePlot::PaintPlot(Canvas& dc, int flag, const PixelRect& given) {
         DrawFrequencyAxis(dc, lower, update);
         DrawMarkers(dc, upper, update);
         DrawPlotTitle(dc, upper, m_pSpectrum->m_Name, update);
-        BlitPaneBitmap(dc, m_RowBitmap, upper, update);
+        BlitPaneBitmap(dc, m_RowPicture.Image(), upper, update);
         DrawMarkers(dc, lower, update);
         DrawPlotTitle(dc, lower, m_pSpectrum2 ? m_pSpectrum2->m_Name : "", update);
-        BlitPaneBitmap(dc, m_RowBitmap2, lower, update);
+        BlitPaneBitmap(dc, m_RowPicture2.Image(), lower, update);
     }
     if (!m_bPrinting) DrawSelection(dc, update);
     DrawWatermark(dc, m_WatermarkRect, update);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 
 #include "analysis/RangeMaxima.h"
 #include "analysis/TSpectralData.h"
@@ -33,33 +32,11 @@ namespace {
 
 // Moves the picture `by` pixels away from the newest edge of a direction; what comes in at the
 // newest edge keeps its old pixels until the new line covers them.
-void ScrollPicture(QImage& image, int direction, int by) {
-    const int w = image.width(), h = image.height();
+void ScrollPicture(platform::ScrollingPicture& picture, int direction, int by) {
     if (by <= 0) return;
-    const std::size_t px = sizeof(QRgb);
-    switch (direction) {
-    case 0:
-        if (by >= w) return;
-        for (int y = 0; y < h; ++y) {
-            uchar* row = image.scanLine(y);
-            std::memmove(row, row + by * px, std::size_t(w - by) * px);
-        }
-        break;
-    case 1:
-        if (by >= w) return;
-        for (int y = 0; y < h; ++y) {
-            uchar* row = image.scanLine(y);
-            std::memmove(row + by * px, row, std::size_t(w - by) * px);
-        }
-        break;
-    case 2:
-        for (int y = 0; y + by < h; ++y) std::memcpy(image.scanLine(y), image.scanLine(y + by), std::size_t(w) * px);
-        break;
-    default:
-        for (int y = h - 1; y - by >= 0; --y)
-            std::memcpy(image.scanLine(y), image.scanLine(y - by), std::size_t(w) * px);
-        break;
-    }
+    const int dx = direction == 0 ? -by : direction == 1 ? by : 0;
+    const int dy = direction == 2 ? -by : direction > 2 ? by : 0;
+    picture.Scroll(dx, dy, platform::ScrollingPicture::Uncovered::Kept);
 }
 
 long long WallSecond() {
@@ -211,23 +188,23 @@ void TSpectrogram::BuildPalette() {
 }
 
 void TSpectrogram::CreatePaneBitmaps() {
-    const auto make = [](QImage& image, const PixelRect& pane) {
-        image = QImage();
+    // The lines move along the time axis: the picture has as much room again to scroll that way.
+    const bool alongX = !m_pSettings || TimeAlongX(m_pSettings->Direction);
+    const auto make = [alongX](platform::ScrollingPicture& picture, const PixelRect& pane) {
+        picture.Reset();
         if (pane.IsEmpty() || pane.Width() > kMaxPaneSide || pane.Height() >= kMaxPaneSide) return;
-        image = QImage(pane.Width(), pane.Height(), QImage::Format_RGB32);
-        if (image.isNull())
+        if (!picture.Create(pane.Width(), pane.Height(), alongX ? pane.Width() : 0, alongX ? 0 : pane.Height()))
             platform::ShowErrorMessage("Spectrogram Plot - Insufficient memory available for bitmap image");
     };
-    make(m_PaneBitmap, PaneRect(0));
+    make(m_PanePicture, PaneRect(0));
     if (m_PaneCount == 2)
-        make(m_PaneBitmap2, PaneRect(1));
+        make(m_PanePicture2, PaneRect(1));
     else
-        m_PaneBitmap2 = QImage();
+        m_PanePicture2.Reset();
 }
 
-void TSpectrogram::ClearPaneBitmap(QImage& bitmap) {
-    if (!bitmap.isNull())
-        bitmap.fill(platform::ToQColor(SpectrogramBackground(m_pSettings ? *m_pSettings : SpectrogramPlotSettings{})));
+void TSpectrogram::ClearPaneBitmap(platform::ScrollingPicture& picture) {
+    picture.Fill(platform::ToQRgb(SpectrogramBackground(m_pSettings ? *m_pSettings : SpectrogramPlotSettings{})));
 }
 
 PixelRect TSpectrogram::PaneRect(int pane) const {
@@ -337,8 +314,8 @@ void TSpectrogram::RefreshPlot() {
     CreatePaneBitmaps();
     m_History.Resize(std::size_t(std::max(0, TimeSide())));
     UpdateTimeAxisLabels();
-    ClearPaneBitmap(m_PaneBitmap);
-    ClearPaneBitmap(m_PaneBitmap2);
+    ClearPaneBitmap(m_PanePicture);
+    ClearPaneBitmap(m_PanePicture2);
     m_WritePos = 0;
     Invalidate(true);
     UpdateWindow();
@@ -467,21 +444,21 @@ bool TSpectrogram::LineColors(const TSpectralData& spectrum) {
     return true;
 }
 
-void TSpectrogram::DrawLiveLine(QImage& bitmap, const TSpectralData* spectrum) {
-    if (!spectrum || bitmap.isNull() || m_FreqMap.empty()) return;
+void TSpectrogram::DrawLiveLine(platform::ScrollingPicture& picture, const TSpectralData* spectrum) {
+    if (!spectrum || picture.IsNull() || m_FreqMap.empty()) return;
     const int direction = m_pSettings ? m_pSettings->Direction : 0;
     const int scrollType = m_pSettings ? m_pSettings->ScrollType : 0;
     if (scrollType == 0) {
-        ScrollPicture(bitmap, direction, m_LineWidth);
+        ScrollPicture(picture, direction, m_LineWidth);
         // Every line of the picture moved.
-        MarkChanged(bitmap, PixelRect{0, 0, bitmap.width(), bitmap.height()});
+        MarkChanged(picture, PixelRect{0, 0, picture.Width(), picture.Height()});
     }
-    PaintLine(bitmap, *spectrum, scrollType == 0 ? 0 : m_WritePos);
+    PaintLine(picture, *spectrum, scrollType == 0 ? 0 : m_WritePos);
 }
 
-void TSpectrogram::MarkChanged(const QImage& bitmap, const PixelRect& rect) {
+void TSpectrogram::MarkChanged(const platform::ScrollingPicture& picture, const PixelRect& rect) {
     if (rect.IsEmpty()) return;
-    PixelRect& changed = m_PaneChanged[&bitmap == &m_PaneBitmap2 ? 1 : 0];
+    PixelRect& changed = m_PaneChanged[&picture == &m_PanePicture2 ? 1 : 0];
     changed = changed.IsEmpty() ? rect
                                 : PixelRect{std::min(changed.left, rect.left), std::min(changed.top, rect.top),
                                             std::max(changed.right, rect.right), std::max(changed.bottom, rect.bottom)};
@@ -491,7 +468,7 @@ void TSpectrogram::MarkChanged(const QImage& bitmap, const PixelRect& rect) {
 void TSpectrogram::DrawLive() {
     WindowCanvas canvas(*this);
     for (int pane = 0; pane < 2; ++pane) {
-        const QImage& bitmap = pane == 0 ? m_PaneBitmap : m_PaneBitmap2;
+        const QImage& bitmap = (pane == 0 ? m_PanePicture : m_PanePicture2).Image();
         const PixelRect& noted = m_PaneChanged[pane];
         const PixelRect changed{std::max(noted.left, 0), std::max(noted.top, 0), std::min(noted.right, bitmap.width()),
                                 std::min(noted.bottom, bitmap.height())};
@@ -509,13 +486,12 @@ void TSpectrogram::DrawLive() {
     m_bLabelsDue = 0;
 }
 
-void TSpectrogram::PaintLine(QImage& bitmap, const TSpectralData& spectrum, int offset) {
+void TSpectrogram::PaintLine(platform::ScrollingPicture& picture, const TSpectralData& spectrum, int offset) {
     if (!LineColors(spectrum)) return;
     const int direction = m_pSettings ? m_pSettings->Direction : 0;
-    const int w = bitmap.width(), h = bitmap.height();
-    // The picture is made unshared once; its pixels are then set without a check each.
-    QRgb* const pixels = reinterpret_cast<QRgb*>(bitmap.bits());
-    const std::ptrdiff_t stride = bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
+    const int w = picture.Width(), h = picture.Height();
+    QRgb* const pixels = picture.Pixels();
+    const std::ptrdiff_t stride = picture.Stride();
     PixelRect painted{w, h, 0, 0};
     for (std::size_t d = 0; d < m_LineColours.size(); ++d) {
         const QRgb rgb = m_LineColours[d];
@@ -529,7 +505,7 @@ void TSpectrogram::PaintLine(QImage& bitmap, const TSpectralData& spectrum, int 
         }
     }
     // The screen gets the line with the next live drawing, once a display frame.
-    MarkChanged(bitmap, painted);
+    MarkChanged(picture, painted);
 }
 
 void TSpectrogram::AddLiveSpectrum(float elapsed, float stamp) {
@@ -538,8 +514,8 @@ void TSpectrogram::AddLiveSpectrum(float elapsed, float stamp) {
                        elapsed))
         return;
     ClearSelection();
-    DrawLiveLine(m_PaneBitmap, m_pSpectrum);
-    if (m_PaneCount == 2) DrawLiveLine(m_PaneBitmap2, m_pSpectrum2);
+    DrawLiveLine(m_PanePicture, m_pSpectrum);
+    if (m_PaneCount == 2) DrawLiveLine(m_PanePicture2, m_pSpectrum2);
     const int scrollType = m_pSettings ? m_pSettings->ScrollType : 0;
     if (scrollType == 0) {
         m_WritePos = 0;
@@ -564,11 +540,11 @@ void TSpectrogram::DrawSpectrumColumn(int column, const TSpectralData* main, con
     if (!main) return;
     ClearSelection();
     const int x0 = column * m_LineWidth;
-    const auto drawPane = [&](QImage& bitmap, const TSpectralData* spectrum) {
-        if (spectrum && !bitmap.isNull() && !m_FreqMap.empty()) PaintLine(bitmap, *spectrum, x0);
+    const auto drawPane = [&](platform::ScrollingPicture& picture, const TSpectralData* spectrum) {
+        if (spectrum && !picture.IsNull() && !m_FreqMap.empty()) PaintLine(picture, *spectrum, x0);
     };
-    drawPane(m_PaneBitmap, main);
-    if (m_PaneCount == 2) drawPane(m_PaneBitmap2, second);
+    drawPane(m_PanePicture, main);
+    if (m_PaneCount == 2) drawPane(m_PanePicture2, second);
     RecordLevels(std::size_t(x0), std::size_t(x0) + std::size_t(m_LineWidth));
 }
 

@@ -4,8 +4,8 @@
 // bar of levels to the right. With a second spectrum the view has a lower pane for it.
 //
 // The picture lives only in one off-screen image per pane: a live spectrum moves the picture by
-// a line (or, with overlapped scrolling, is written at a moving position) and only the new line
-// is drawn; a paint copies the images and draws the axes. A refresh empties the picture while
+// a line (its origin in a larger buffer; or, with overlapped scrolling, is written at a moving
+// position) and only the new line is drawn; a paint copies the images and draws the axes. A refresh empties the picture while
 // the history of spectrum times and levels survives; outside a run the frame rebuilds the
 // picture from the wave file, a column at a time.
 //
@@ -19,6 +19,7 @@
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "platform/ui/ScrollingPicture.h"
 #include "plots/ChannelViewBinding.h"
 #include "plots/FrequencyLabels.h"
 #include "plots/SpectrogramHistory.h"
@@ -171,7 +172,7 @@ public:
     void BuildLevelLabels();
     void BuildPalette();
     void CreatePaneBitmaps();
-    void ClearPaneBitmap(QImage& bitmap);
+    void ClearPaneBitmap(platform::ScrollingPicture& picture);
     SpectrogramLevelScale LevelScale() const;
     // The pane of the main spectrum (0) or of the second (1).
     platform::PixelRect PaneRect(int pane) const;
@@ -202,7 +203,7 @@ public:
     void UpdateTimeRange();
 
     // ---- what the last refresh and drawing left, for the frame's and tests' checks
-    const QImage& PanePicture(int pane) const { return pane == 1 ? m_PaneBitmap2 : m_PaneBitmap; }
+    const QImage& PanePicture(int pane) const { return (pane == 1 ? m_PanePicture2 : m_PanePicture).Image(); }
     const std::vector<uint32_t>& Colors() const { return m_Colors; }
     const std::vector<AxisLabel>& LevelLabels() const { return m_LevelLabels; }
     const std::vector<AxisLabel>& FrequencyLabels() const { return m_FreqLabels; }
@@ -229,8 +230,8 @@ protected:
 
 private:
     // ---- picture and history
-    QImage m_PaneBitmap;  // null: the pane shows nothing
-    QImage m_PaneBitmap2;
+    platform::ScrollingPicture m_PanePicture;  // null: the pane shows nothing
+    platform::ScrollingPicture m_PanePicture2;
     int m_WritePos = 0;  // overlapped scrolling: the next line's distance from the newest edge
     int m_ColorCount = kSpectrogramColors;
     std::vector<uint32_t> m_Colors;  // lowest level first
@@ -277,17 +278,17 @@ private:
     int PaneAt(int x, int y) const;
     // The line of `spectrum` into `bitmap` at the write position (after the scroll); the screen
     // follows with the next live drawing.
-    void DrawLiveLine(QImage& bitmap, const TSpectralData* spectrum);
+    void DrawLiveLine(platform::ScrollingPicture& picture, const TSpectralData* spectrum);
     // The line's pixels `offset` pixels from the newest edge of `bitmap`; the screen follows
     // with the next live drawing.
-    void PaintLine(QImage& bitmap, const TSpectralData& spectrum, int offset);
+    void PaintLine(platform::ScrollingPicture& picture, const TSpectralData& spectrum, int offset);
     // The time axis's end labels from the history; false without one.
     bool FormatTimeAxisLabels();
     // The places of the time axis's labels invalidated (painted by the event loop).
     void InvalidateTimeAxisLabels();
     uint8_t m_bLabelsDue = 0;  // labels formatted since the last live drawing
     // Notes `rect` of a pane's picture as changed and asks for a live drawing.
-    void MarkChanged(const QImage& bitmap, const platform::PixelRect& rect);
+    void MarkChanged(const platform::ScrollingPicture& picture, const platform::PixelRect& rect);
     // The part of each pane's picture changed since the last live drawing (empty: none).
     platform::PixelRect m_PaneChanged[2];
     // The line's colours as pixels into m_LineColours; false when the scale cannot place its levels.

@@ -10,7 +10,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "analysis/RangeMaxima.h"
@@ -375,8 +374,8 @@ void TSurfacePlot::AddLiveSpectrum(float elapsed, float stamp) {
         }
     }
     ClearSelection();
-    DrawRow(m_RowBitmap, m_pSpectrum);
-    if (PaneCountShown() == 2) DrawRow(m_RowBitmap2, m_pSpectrum2);
+    DrawRow(m_RowPicture, m_pSpectrum);
+    if (PaneCountShown() == 2) DrawRow(m_RowPicture2, m_pSpectrum2);
     RecordRowHistory(elapsed, stamp);
     // The labels' texts now; their places are repainted with the next live drawing.
     m_LabelsDue |= RelabelTimeAxis();
@@ -386,8 +385,8 @@ void TSurfacePlot::AddLiveSpectrum(float elapsed, float stamp) {
 void TSurfacePlot::AddSpectrum(const TSpectralData* main, const TSpectralData* second) {
     if (!main) return;
     ClearSelection();
-    DrawRow(m_RowBitmap, main);
-    if (PaneCountShown() == 2) DrawRow(m_RowBitmap2, second);
+    DrawRow(m_RowPicture, main);
+    if (PaneCountShown() == 2) DrawRow(m_RowPicture2, second);
     double peak = 0.0, minimum = 0.0;
     VisibleLevels(*main, peak, minimum);
     m_Rows.SetNewestLevels(peak, minimum);
@@ -420,20 +419,20 @@ void TSurfacePlot::BuildColorTable() {
 }
 
 void TSurfacePlot::CreateRowBitmaps() {
-    auto make = [this](QImage& bitmap, const PixelRect& pane) {
+    auto make = [this](platform::ScrollingPicture& picture, const PixelRect& pane) {
         const int w = pane.Width(), h = pane.Height();
-        if (w < 1 || w > 3000 || h < 1 || h > 2999) {
-            bitmap = QImage();
+        // A row moves the picture a pixel right and a row spacing up.
+        if (w < 1 || w > 3000 || h < 1 || h > 2999 || !picture.Create(w, h, kScrollRoom, kScrollRoom * m_RowSpacing)) {
+            picture.Reset();
             return;
         }
-        bitmap = QImage(w, h, QImage::Format_RGB32);
-        bitmap.fill(platform::ToQColor(GetBackgroundColor()));
+        picture.Fill(platform::ToQRgb(GetBackgroundColor()));
     };
-    make(m_RowBitmap, PaneRect(0));
+    make(m_RowPicture, PaneRect(0));
     if (PaneCountShown() == 2)
-        make(m_RowBitmap2, PaneRect(1));
+        make(m_RowPicture2, PaneRect(1));
     else
-        m_RowBitmap2 = QImage();
+        m_RowPicture2.Reset();
 }
 
 void TSurfacePlot::BuildColumnTable() {
@@ -474,30 +473,20 @@ void TSurfacePlot::ResetVisibleRange() {
     BuildLevelLabels();
 }
 
-bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
-    if (!m_pSettings || bitmap.isNull() || m_Columns.size() < 2 || m_PolygonCapacity == 0) return false;
+bool TSurfacePlot::DrawRowInto(platform::ScrollingPicture& picture, const TSpectralData& spectrum) {
+    if (!m_pSettings || picture.IsNull() || m_Columns.size() < 2 || m_PolygonCapacity == 0) return false;
     SurfacePlotSettings& o = *m_pSettings;
     if (m_Scaling.AmpScaleType == 0 && o.PlotTop <= 0.0f) o.PlotTop = 1.0f;
     const bool solid = o.ColorMode == 1;
     const uint32_t background = GetBackgroundColor();
-    const int W = bitmap.width(), B = bitmap.height();
+    const int W = picture.Width(), B = picture.Height();
 
-    // The picture moves one pixel right and a spectrum's rows up, in place (each row from one
-    // further down, which is not yet overwritten); the strips it leaves are cleared.
+    // The picture moves one pixel right and a spectrum's rows up; the strips it leaves are cleared.
     const QRgb backRgb = platform::ToQRgb(background);
-    // The picture is made unshared once; its rows are then reached without a check each.
-    QRgb* const pixels = reinterpret_cast<QRgb*>(bitmap.bits());
-    const std::ptrdiff_t stride = bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
+    picture.Scroll(1, -m_RowSpacing, platform::ScrollingPicture::Uncovered::Background, backRgb);
+    QRgb* const pixels = picture.Pixels();
+    const std::ptrdiff_t stride = picture.Stride();
     const auto pixelRow = [pixels, stride](int y) { return pixels + std::ptrdiff_t(y) * stride; };
-    for (int y = 0; y < B; ++y) {
-        QRgb* row = pixelRow(y);
-        if (W > 1 && y + m_RowSpacing < B)
-            std::memmove(row + 1, pixelRow(y + m_RowSpacing), std::size_t(W - 1) * sizeof(QRgb));
-        if (y >= B - m_RowSpacing)
-            std::fill(row, row + W, backRgb);
-        else
-            row[0] = backRgb;
-    }
     const std::optional<SurfaceLevelScale> scale =
         SurfaceLevelScale::Make(m_Scaling.AmpScaleType, o.PlotTop, o.PlotRange, B / 3);
     if (!scale) return false;
@@ -517,7 +506,8 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     for (std::size_t k = 0; k < outline.size(); ++k) m_Outline[qsizetype(k)] = QPoint(outline[k].x, outline[k].y);
     if (!platform::StrokeThinPolygon(m_Outline.constData(), int(m_Outline.size()), pixels, stride, W, B,
                                      platform::ToQRgb(pen))) {
-        QPainter p(&bitmap);
+        QImage target = picture.PaintTarget();
+        QPainter p(&target);
         p.setPen(QPen(platform::ToQColor(pen), 1));
         p.setBrush(Qt::NoBrush);
         p.drawPolygon(m_Outline, Qt::WindingFill);
@@ -543,10 +533,10 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     return true;
 }
 
-void TSurfacePlot::DrawRow(QImage& bitmap, const TSpectralData* spectrum) {
-    if (!spectrum || !DrawRowInto(bitmap, *spectrum)) return;
+void TSurfacePlot::DrawRow(platform::ScrollingPicture& picture, const TSpectralData* spectrum) {
+    if (!spectrum || !DrawRowInto(picture, *spectrum)) return;
     // The whole picture moved; the screen gets it with the next live drawing.
-    m_PaneChanged[&bitmap == &m_RowBitmap2 ? 1 : 0] = true;
+    m_PaneChanged[&picture == &m_RowPicture2 ? 1 : 0] = true;
     RequestLiveDraw();
 }
 
@@ -556,7 +546,7 @@ void TSurfacePlot::DrawLive() {
         for (int pane = 0; pane < 2; ++pane) {
             const bool changed = m_PaneChanged[pane];
             m_PaneChanged[pane] = false;
-            const QImage& bitmap = pane == 0 ? m_RowBitmap : m_RowBitmap2;
+            const QImage& bitmap = (pane == 0 ? m_RowPicture : m_RowPicture2).Image();
             if (!dc || !changed || bitmap.isNull() || pane >= PaneCountShown()) continue;
             const PixelRect r = PaneRect(pane);
             dc->CopyFrom(bitmap, PixelRect{0, 0, bitmap.width(), bitmap.height()}, r.left, r.top);

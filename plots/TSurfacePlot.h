@@ -5,8 +5,9 @@
 // when the frame gives one. A colour bar with level labels stands right of the plot, the
 // frequency axis below it and the times of the newest and oldest row left of it.
 //
-// The picture lives only in one bitmap per pane: each new spectrum scrolls it and draws one new
-// row (SurfaceProjection has the rules); every RefreshPlot clears it. The row history keeps the
+// The picture lives only in one bitmap per pane: each new spectrum scrolls it (by moving the
+// picture's origin in a larger buffer) and draws one new row (SurfaceProjection has the rules);
+// every RefreshPlot clears it. The row history keeps the
 // times and levels of the rows shown.
 //
 // Whenever the frame rebuilds the processing chain it binds the view again with the new spectra
@@ -23,6 +24,7 @@
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "platform/ui/ScrollingPicture.h"
 #include "plots/ChannelViewBinding.h"
 #include "plots/FrequencyLabels.h"
 #include "plots/SurfaceProjection.h"
@@ -154,9 +156,9 @@ public:
     // One spectrum as the newest row of `bitmap`: the picture scrolled, the profile filled and
     // outlined, the outline coloured by height. False when nothing was drawn (the scroll may
     // have happened).
-    bool DrawRowInto(QImage& bitmap, const TSpectralData& spectrum);
+    bool DrawRowInto(platform::ScrollingPicture& picture, const TSpectralData& spectrum);
     // DrawRowInto; the screen gets the picture with the next live drawing.
-    void DrawRow(QImage& bitmap, const TSpectralData* spectrum);
+    void DrawRow(platform::ScrollingPicture& picture, const TSpectralData* spectrum);
     // The pane pictures changed since the last live drawing to the screen, and the time labels
     // that changed repainted.
     void DrawLive() override;
@@ -188,7 +190,8 @@ public:
     static constexpr int kOldestLabel = 2;
     // The colours of the current colour mode as this display shows them.
     void BuildColorTable();
-    // One picture per pane, the pane's size, cleared to the background.
+    // One picture per pane, the pane's size, cleared to the background, with room to scroll
+    // kScrollRoom rows before its pixels move back.
     void CreateRowBitmaps();
     void BuildColumnTable();
     void BuildLevelLabels();
@@ -231,7 +234,7 @@ public:
     void UpdateTimeRange();
 
     // ---- what the last refresh and drawing left, for the frame's and tests' checks
-    const QImage& RowPicture(int pane) const { return pane == 1 ? m_RowBitmap2 : m_RowBitmap; }
+    const QImage& RowPicture(int pane) const { return (pane == 1 ? m_RowPicture2 : m_RowPicture).Image(); }
     const std::vector<uint32_t>& Colors() const { return m_Colors; }
     int ColorCount() const { return m_ColorCount; }
     const std::vector<AxisLabel>& LevelLabels() const { return m_LevelLabels; }
@@ -254,8 +257,9 @@ protected:
 
 private:
     // ---- picture
-    QImage m_RowBitmap;
-    QImage m_RowBitmap2;
+    static constexpr int kScrollRoom = 128;
+    platform::ScrollingPicture m_RowPicture;
+    platform::ScrollingPicture m_RowPicture2;
     bool m_PaneChanged[2] = {false, false};  // since the last live drawing
     int m_LabelsDue = 0;                     // labels changed since the last live drawing
     SurfaceRowHistory::Span m_TimeLabelRows;   // the rows the labels stand at

@@ -227,16 +227,21 @@ TEST_F(SpectrogramViewWindowTest, PicturesAfterARunAreThePicturesTheyWere) {
     struct Case {
         int direction, scrollType, colourMode;
         uint64_t sum;
+        int lines = 340;
     };
+    // The long runs scroll the pictures well past the room their buffers have for it.
     const Case cases[] = {
-        {0, 0, 0, 0x23fb6517ce08d9f9ull}, {1, 0, 0, 0xbc0f821ccaabcd59ull}, {2, 0, 0, 0x3b43a7eb0c150734ull},
-        {3, 0, 0, 0xb6abd74ff45b2ce8ull}, {0, 1, 0, 0x3f1bca261a004f5full}, {1, 1, 1, 0x75112b80e66d9b0dull},
-        {2, 1, 2, 0xbaecd28c9dec0f31ull}, {3, 1, 0, 0x2159d6cb5f334309ull}, {0, 0, 1, 0x89a818de7d1a3db7ull},
-        {2, 0, 2, 0xf1464f1b76ec1c28ull},
+        {0, 0, 0, 0x23fb6517ce08d9f9ull},       {1, 0, 0, 0xbc0f821ccaabcd59ull},
+        {2, 0, 0, 0x3b43a7eb0c150734ull},       {3, 0, 0, 0xb6abd74ff45b2ce8ull},
+        {0, 1, 0, 0x3f1bca261a004f5full},       {1, 1, 1, 0x75112b80e66d9b0dull},
+        {2, 1, 2, 0xbaecd28c9dec0f31ull},       {3, 1, 0, 0x2159d6cb5f334309ull},
+        {0, 0, 1, 0x89a818de7d1a3db7ull},       {2, 0, 2, 0xf1464f1b76ec1c28ull},
+        {0, 0, 0, 0x010fef102b7e558full, 1500}, {1, 0, 1, 0x62772fd4386ade2dull, 1500},
+        {2, 0, 0, 0x135eb50592c2653aull, 1500}, {3, 0, 2, 0x9512c4e9b43fead6ull, 1500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "direction " << c.direction << " scroll " << c.scrollType << " colours "
-                                        << c.colourMode);
+                                        << c.colourMode << " lines " << c.lines);
         settings.Direction = int16_t(c.direction);
         settings.ScrollType = int16_t(c.scrollType);
         settings.ColorMode = int16_t(c.colourMode);
@@ -249,7 +254,7 @@ TEST_F(SpectrogramViewWindowTest, PicturesAfterARunAreThePicturesTheyWere) {
             seed = seed * 1664525u + 1013904223u;
             return float(seed >> 8) / float(1u << 24);
         };
-        for (int line = 0; line < 340; ++line) {
+        for (int line = 0; line < c.lines; ++line) {
             for (unsigned k = 0; k < spectrum->m_NumBins; ++k) {
                 spectrum->m_pAvgDb[k] = -70.0f + 80.0f * next() * next() - float(line % 9) * 3.0f;
                 spectrum->m_pAvgPower[k] = std::pow(10.0f, spectrum->m_pAvgDb[k] / 10.0f);

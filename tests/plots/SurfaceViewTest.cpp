@@ -532,7 +532,9 @@ TEST_F(SurfaceViewTest, RowPicturesAfterARunAreThePicturesTheyWere) {
         unsigned short freqScale;
         bool twoPanes;
         uint64_t first, second;
+        int rows = 90;
     };
+    // The long runs scroll the pictures well past the room their buffers have for it.
     const Case cases[] = {
         {0, 0, false, 0x335af1f279ebe1faull, 0},
         {1, 0, false, 0x07adc5362d6d8b9bull, 0},
@@ -542,6 +544,8 @@ TEST_F(SurfaceViewTest, RowPicturesAfterARunAreThePicturesTheyWere) {
         {2, 1, false, 0x47305f8011bbfb8aull, 0},
         {0, 0, true, 0xd9bff072db146416ull, 0x602d96a542467610ull},
         {3, 1, true, 0x51b4fea42310ab70ull, 0x884ab35fac09e97cull},
+        {0, 0, false, 0x33e29331090378a0ull, 0, 700},
+        {2, 1, true, 0xc06ae7c1ac0e69b2ull, 0x7f46b1e309b62c00ull, 700},
     };
     auto checksum = [](const QImage& image) {
         uint64_t h = 1469598103934665603ull;
@@ -553,7 +557,7 @@ TEST_F(SurfaceViewTest, RowPicturesAfterARunAreThePicturesTheyWere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.colourMode << " scale " << c.freqScale << " panes "
-                                        << (c.twoPanes ? 2 : 1));
+                                        << (c.twoPanes ? 2 : 1) << " rows " << c.rows);
         options.ColorMode = int16_t(c.colourMode);
         options.LineColor = platform::MakeRgb(200, 40, 90);
         options.MinCustomColor = platform::MakeRgb(20, 30, 200);
@@ -567,7 +571,7 @@ TEST_F(SurfaceViewTest, RowPicturesAfterARunAreThePicturesTheyWere) {
             seed = seed * 1664525u + 1013904223u;
             return float(seed >> 8) / float(1u << 24);
         };
-        for (int row = 0; row < 90; ++row) {
+        for (int row = 0; row < c.rows; ++row) {
             for (TSpectralData* s : {spectrum.get(), second.get()})
                 for (unsigned k = 0; k < s->m_NumBins; ++k) {
                     const float tone = k == unsigned(40 + row * 3) % s->m_NumBins ? 130.0f : 0.0f;
