@@ -20,6 +20,7 @@
 #include "platform/ui/SystemColours.h"
 #include "plots/MarkerSettings.h"
 #include "plots/OverlaySlots.h"
+#include "plots/PaneTraceLine.h"
 #include "plots/SpectrumPlotSettings.h"
 #include "plots/TSpectraPlot.h"
 #include "utilities/CDataView.h"
@@ -174,8 +175,16 @@ void TSpectraPlot::DrawPointTrace(Canvas& dc, int pane, const PixelRect& update,
     if (count <= 0 || (!m_bPrinting && !rect.Intersects(update))) return;
     const SpectrumPlotSettings& o = *m_POptions;
     dc.Save();
-    dc.IntersectClipRect(rect);
     dc.SetDrawMode(platform::DrawMode::Copy);
+    const bool thick = penKind == -1 ? o.DrawThickSpectrum : penKind == -2 ? o.DrawThickPeakHold : o.DrawThickOverlays;
+    const bool bars = penKind < 0 && o.PlotType == kBarGraph && m_PScaling->FreqScaleType == kFreqScaleOctave;
+    if (!m_bPrinting && !thick && !bars) {
+        dc.SetPen(platform::Pen{colour, 1, platform::PenStyle::Solid});
+        DrawPaneTraceLine(dc, rect, points, count, m_TraceEdgeColumns);
+        dc.Restore();
+        return;
+    }
+    dc.IntersectClipRect(rect);
     if (m_bPrinting) {
         platform::Pen pen{OnPaper(dc, colour), kPrintedTraceWidth, platform::PenStyle::Solid};
         if (!dc.IsColour()) pen.style = PrintedTraceStyle(penKind);
@@ -192,17 +201,14 @@ void TSpectraPlot::DrawPointTrace(Canvas& dc, int pane, const PixelRect& update,
         dc.Restore();
         return;
     }
-    const bool thick = penKind == -1 ? o.DrawThickSpectrum : penKind == -2 ? o.DrawThickPeakHold : o.DrawThickOverlays;
-    const bool bars = penKind < 0 && o.PlotType == kBarGraph && m_PScaling->FreqScaleType == kFreqScaleOctave;
     if (bars) {
         for (int k = 0; k < BarCount(count); ++k) dc.FillRect(BarRect(points, count, k), colour);
     } else {
-        dc.SetPen(platform::Pen{colour, thick ? 2 : 1, platform::PenStyle::Solid});
+        dc.SetPen(platform::Pen{colour, 2, platform::PenStyle::Solid});
         // A wide pen is stroked as one outline; a jagged trace of thousands of points makes
         // that outline slow to fill, so it goes in short pieces, each from the last one's end.
-        const int piece = thick ? kThickPiecePoints : count;
-        for (int from = 0; from + 1 < count; from += piece - 1)
-            dc.Polyline(points + from, std::min(piece, count - from));
+        for (int from = 0; from + 1 < count; from += kThickPiecePoints - 1)
+            dc.Polyline(points + from, std::min(kThickPiecePoints, count - from));
     }
     dc.Restore();
 }

@@ -324,6 +324,8 @@ private:
     };
     PaneTraces m_Traces[2];
     int m_PointCapacity = 0;
+    // The pixels beside a pane that drawing a thin trace puts back.
+    std::vector<uint32_t> m_TraceEdgeColumns;
 
     // An overlay slot of a pane: the curve loaded into it (none: the slot is empty), its screen
     // points, its total power and the height of its power-meter tick (-999: none).
