@@ -302,14 +302,17 @@ void TSpectraPlot::DrawLive() {
             });
             dc.TouchedApart(pending);
         }
-        if (o.ShowPowerMeter) dc.Touched(PowerMeterRect(pane));
+        if (o.ShowPowerMeter && m_Traces[pane].meterDrawn) dc.Touched(PowerMeterRect(pane));
     }
     if (m_bShowLogo && !m_bLogoHidden) dc.TouchedApart(m_WatermarkRect);
+    // A steady signal often leaves every pixel as it was: then nothing goes to the screen.
+    dc.ShowsOnlyTouched();
 }
 
 void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
     const SpectrumPlotSettings& o = *m_POptions;
     for (PaneBackground& kept : m_PaneBackgrounds) kept.changedInStrips = kept.changedAroundSegments = false;
+    for (PaneTraces& t : m_Traces) t.meterDrawn = false;
     if (m_bPrinting) {
         // On paper only the points and the meter's heights are needed; the paint draws them.
         for (int pane = 0; pane < m_PaneCount; ++pane) {
@@ -901,10 +904,11 @@ void TSpectraPlot::DrawPowerMeter(Canvas& dc, int pane, const PixelRect& update)
     DrawMeterTicks(dc, pane);
 }
 
-void TSpectraPlot::DrawMeterTicks(Canvas& dc, int pane) {
+bool TSpectraPlot::DrawMeterTicks(Canvas& dc, int pane) {
     const SpectrumPlotSettings& o = *m_POptions;
     const PixelRect meter = PowerMeterRect(pane);
     const OverlaySlotSettings* paneSlots = PaneSlots(pane);
+    bool drew = false;
     dc.Save();
     dc.SetDrawMode(platform::DrawMode::Copy);
     for (int n = 0; n < kOverlaySlots; ++n) {
@@ -913,8 +917,10 @@ void TSpectraPlot::DrawMeterTicks(Canvas& dc, int pane) {
         const uint32_t colour = m_bPrinting ? OnPaper(dc, paneSlots[n].Color) : paneSlots[n].Color;
         dc.SetPen(platform::Pen{colour, o.DrawThickOverlays ? 2 : 1, platform::PenStyle::Solid});
         Line(dc, meter.left, meter.bottom - 1 - tick, meter.right, meter.bottom - 1 - tick);
+        drew = true;
     }
     dc.Restore();
+    return drew;
 }
 
 void TSpectraPlot::UpdatePowerMeter(Canvas& dc, int pane) {
@@ -951,7 +957,9 @@ void TSpectraPlot::UpdatePowerMeter(Canvas& dc, int pane) {
         auto rows = [&](int from, int to, uint32_t colour) {
             from = std::clamp(from, 0, height);
             to = std::clamp(to, 0, height);
-            if (to > from) dc.FillRect(PixelRect{left, bottom - to, right, bottom - from}, colour);
+            if (to <= from) return;
+            dc.FillRect(PixelRect{left, bottom - to, right, bottom - from}, colour);
+            t.meterDrawn = true;
         };
         if (peak) {
             rows(t.meterPeak, newPeak, o.PeakColor);
@@ -964,7 +972,7 @@ void TSpectraPlot::UpdatePowerMeter(Canvas& dc, int pane) {
         } else {
             rows(newLive, t.meterLive, o.BackgroundColor);
         }
-        DrawMeterTicks(dc, pane);
+        if (DrawMeterTicks(dc, pane)) t.meterDrawn = true;
     }
     t.previousMeterLive = t.meterLive;
     t.previousMeterPeak = t.meterPeak;

@@ -423,6 +423,50 @@ TEST_F(SpectrumViewPaintingTest, ABlockWithTheLastPointsRedrawsOnlyWhatElseChang
     }
 }
 
+// A block that repeats the last block's points and totals, as a steady tone gives, leaves every
+// pixel as it was and sends nothing to the screen, with or without the power meter; a block
+// whose totals alone move then shows the meters' column and nothing else.
+TEST_F(SpectrumViewPaintingTest, ABlockThatChangesNoPixelPaintsNothing) {
+    for (const bool meter : {true, false}) {
+        SCOPED_TRACE(meter ? "power meter" : "no power meter");
+        MakeSpectra();
+        options = SpectrumPlotSettings::Defaults();
+        options.ShowOverlayControls = 0;
+        options.PeakHold = 4;
+        options.ShowPowerMeter = meter ? 1 : 0;
+        markers = MarkerSettings{};
+        auto view = OpenView(true);
+        view->ShowLogo(false);  // as in a run
+        FullRepaint(*view);
+        std::mt19937 random(9);
+        std::uniform_real_distribution<float> level(-115.0f, -5.0f);
+        for (int block = 0; block < 2; ++block) {
+            NewRandomBlock(random, level);
+            view->RedrawPlot(0.0f);
+            view->FlushLiveDraw();
+        }
+        const QImage before = Picture(*view);
+
+        plot_test::PaintCount count(*view);
+        view->RedrawPlot(0.0f);
+        view->FlushLiveDraw();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(count.paints, 0);
+        EXPECT_EQ(Differing(Picture(*view), before), 0);
+        if (!meter) continue;
+
+        for (TSpectralData* s : {left.get(), right.get()}) s->m_TotalPower -= 20.0f;
+        view->RedrawPlot(0.0f);
+        ASSERT_TRUE(plot_test::LetLiveDrawRun(*view, count, 0));
+        EXPECT_EQ(count.paints, 1);
+        // The column of both meters, one rectangle for both.
+        const PixelRect upper = view->UpperPaneRect(), lower = view->LowerPaneRect();
+        const QRect meters(upper.right + 10, upper.top, 20, lower.bottom - upper.top);
+        EXPECT_TRUE(count.painted.subtracted(meters).isEmpty());
+        EXPECT_EQ(testing_support::NotShown(*view->Window(), Picture(*view)), 0);
+    }
+}
+
 // Blocks that move a few points of a quiet floor, or none, or all of them, redrawn around the
 // moved segments only, leave block after block the picture the erasing redraw leaves, and show
 // all they changed.
