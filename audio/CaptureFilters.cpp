@@ -87,22 +87,29 @@ void StoreFloatInput(const float* const in[2], uint32_t frames, uint8_t* out, co
 namespace {
 
 // The filter on 16-bit samples, the capture paths' usual form, with the sample read and stored
-// inline; every value is the one the general loop below computes and stores.
+// inline; every value is the one the general loop below computes and stores. The state stays in
+// locals: through the sample pointer, which may alias it, each frame would store and reload it.
 void DcBlockSixteenBit(DcBlockState& state, uint8_t* frames, uint32_t count, unsigned stride, unsigned channels) {
+    double x1[2] = {state.x1[0], state.x1[1]};
+    double y1[2] = {state.y1[0], state.y1[1]};
     for (uint32_t f = 0; f < count; ++f) {
         uint8_t* frame = frames + size_t(f) * stride;
         for (unsigned c = 0; c < channels; ++c) {
             uint8_t* sample = frame + 2 * c;
             const double x = int16_t(uint16_t(sample[0] | (sample[1] << 8)));
-            const double y = x - state.x1[c] + kDcBlockPole * state.y1[c];
-            state.x1[c] = x;
-            state.y1[c] = y;
-            // Truncated toward zero and clipped; NaN (a state left by a float run) stores 0.
-            const double t = std::trunc(y);
-            const int32_t v = std::isnan(t) ? 0 : t <= -32768.0 ? -32768 : t >= 32767.0 ? 32767 : int32_t(t);
+            const double y = x - x1[c] + kDcBlockPole * y1[c];
+            x1[c] = x;
+            y1[c] = y;
+            // Truncated toward zero and clipped (the conversion truncates; y is past a limit
+            // exactly when its truncation is); NaN (a state left by a float run) stores 0.
+            const int32_t v = std::isnan(y) ? 0 : y <= -32768.0 ? -32768 : y >= 32767.0 ? 32767 : int32_t(y);
             sample[0] = uint8_t(uint32_t(v));
             sample[1] = uint8_t(uint32_t(v) >> 8);
         }
+    }
+    for (unsigned c = 0; c < channels; ++c) {
+        state.x1[c] = x1[c];
+        state.y1[c] = y1[c];
     }
 }
 

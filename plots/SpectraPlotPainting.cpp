@@ -20,6 +20,7 @@
 #include "platform/ui/SystemColours.h"
 #include "plots/MarkerSettings.h"
 #include "plots/OverlaySlots.h"
+#include "plots/PaneTraceLine.h"
 #include "plots/SpectrumPlotSettings.h"
 #include "plots/TSpectraPlot.h"
 #include "utilities/CDataView.h"
@@ -174,8 +175,16 @@ void TSpectraPlot::DrawPointTrace(Canvas& dc, int pane, const PixelRect& update,
     if (count <= 0 || (!m_bPrinting && !rect.Intersects(update))) return;
     const SpectrumPlotSettings& o = *m_POptions;
     dc.Save();
-    dc.IntersectClipRect(rect);
     dc.SetDrawMode(platform::DrawMode::Copy);
+    const bool thick = penKind == -1 ? o.DrawThickSpectrum : penKind == -2 ? o.DrawThickPeakHold : o.DrawThickOverlays;
+    const bool bars = penKind < 0 && o.PlotType == kBarGraph && m_PScaling->FreqScaleType == kFreqScaleOctave;
+    if (!m_bPrinting && !thick && !bars) {
+        dc.SetPen(platform::Pen{colour, 1, platform::PenStyle::Solid});
+        DrawPaneTraceLine(dc, rect, points, count, m_TraceEdgeColumns);
+        dc.Restore();
+        return;
+    }
+    dc.IntersectClipRect(rect);
     if (m_bPrinting) {
         platform::Pen pen{OnPaper(dc, colour), kPrintedTraceWidth, platform::PenStyle::Solid};
         if (!dc.IsColour()) pen.style = PrintedTraceStyle(penKind);
@@ -192,17 +201,14 @@ void TSpectraPlot::DrawPointTrace(Canvas& dc, int pane, const PixelRect& update,
         dc.Restore();
         return;
     }
-    const bool thick = penKind == -1 ? o.DrawThickSpectrum : penKind == -2 ? o.DrawThickPeakHold : o.DrawThickOverlays;
-    const bool bars = penKind < 0 && o.PlotType == kBarGraph && m_PScaling->FreqScaleType == kFreqScaleOctave;
     if (bars) {
         for (int k = 0; k < BarCount(count); ++k) dc.FillRect(BarRect(points, count, k), colour);
     } else {
-        dc.SetPen(platform::Pen{colour, thick ? 2 : 1, platform::PenStyle::Solid});
+        dc.SetPen(platform::Pen{colour, 2, platform::PenStyle::Solid});
         // A wide pen is stroked as one outline; a jagged trace of thousands of points makes
         // that outline slow to fill, so it goes in short pieces, each from the last one's end.
-        const int piece = thick ? kThickPiecePoints : count;
-        for (int from = 0; from + 1 < count; from += piece - 1)
-            dc.Polyline(points + from, std::min(piece, count - from));
+        for (int from = 0; from + 1 < count; from += kThickPiecePoints - 1)
+            dc.Polyline(points + from, std::min(kThickPiecePoints, count - from));
     }
     dc.Restore();
 }
@@ -296,14 +302,17 @@ void TSpectraPlot::DrawLive() {
             });
             dc.TouchedApart(pending);
         }
-        if (o.ShowPowerMeter) dc.Touched(PowerMeterRect(pane));
+        if (o.ShowPowerMeter && m_Traces[pane].meterDrawn) dc.Touched(PowerMeterRect(pane));
     }
     if (m_bShowLogo && !m_bLogoHidden) dc.TouchedApart(m_WatermarkRect);
+    // A steady signal often leaves every pixel as it was: then nothing goes to the screen.
+    dc.ShowsOnlyTouched();
 }
 
 void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
     const SpectrumPlotSettings& o = *m_POptions;
     for (PaneBackground& kept : m_PaneBackgrounds) kept.changedInStrips = kept.changedAroundSegments = false;
+    for (PaneTraces& t : m_Traces) t.meterDrawn = false;
     if (m_bPrinting) {
         // On paper only the points and the meter's heights are needed; the paint draws them.
         for (int pane = 0; pane < m_PaneCount; ++pane) {
@@ -895,10 +904,11 @@ void TSpectraPlot::DrawPowerMeter(Canvas& dc, int pane, const PixelRect& update)
     DrawMeterTicks(dc, pane);
 }
 
-void TSpectraPlot::DrawMeterTicks(Canvas& dc, int pane) {
+bool TSpectraPlot::DrawMeterTicks(Canvas& dc, int pane) {
     const SpectrumPlotSettings& o = *m_POptions;
     const PixelRect meter = PowerMeterRect(pane);
     const OverlaySlotSettings* paneSlots = PaneSlots(pane);
+    bool drew = false;
     dc.Save();
     dc.SetDrawMode(platform::DrawMode::Copy);
     for (int n = 0; n < kOverlaySlots; ++n) {
@@ -907,8 +917,10 @@ void TSpectraPlot::DrawMeterTicks(Canvas& dc, int pane) {
         const uint32_t colour = m_bPrinting ? OnPaper(dc, paneSlots[n].Color) : paneSlots[n].Color;
         dc.SetPen(platform::Pen{colour, o.DrawThickOverlays ? 2 : 1, platform::PenStyle::Solid});
         Line(dc, meter.left, meter.bottom - 1 - tick, meter.right, meter.bottom - 1 - tick);
+        drew = true;
     }
     dc.Restore();
+    return drew;
 }
 
 void TSpectraPlot::UpdatePowerMeter(Canvas& dc, int pane) {
@@ -945,7 +957,9 @@ void TSpectraPlot::UpdatePowerMeter(Canvas& dc, int pane) {
         auto rows = [&](int from, int to, uint32_t colour) {
             from = std::clamp(from, 0, height);
             to = std::clamp(to, 0, height);
-            if (to > from) dc.FillRect(PixelRect{left, bottom - to, right, bottom - from}, colour);
+            if (to <= from) return;
+            dc.FillRect(PixelRect{left, bottom - to, right, bottom - from}, colour);
+            t.meterDrawn = true;
         };
         if (peak) {
             rows(t.meterPeak, newPeak, o.PeakColor);
@@ -958,7 +972,7 @@ void TSpectraPlot::UpdatePowerMeter(Canvas& dc, int pane) {
         } else {
             rows(newLive, t.meterLive, o.BackgroundColor);
         }
-        DrawMeterTicks(dc, pane);
+        if (DrawMeterTicks(dc, pane)) t.meterDrawn = true;
     }
     t.previousMeterLive = t.meterLive;
     t.previousMeterPeak = t.meterPeak;

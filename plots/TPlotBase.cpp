@@ -229,7 +229,7 @@ TPlotBase::WindowCanvas::~WindowCanvas() {
     std::vector<PixelRect>& apart = m_View.m_TouchedApart;
     if (m_View.m_pWindow) {
         if (!m_Touched.IsEmpty()) apart.push_back(m_Touched);
-        if (apart.empty())
+        if (apart.empty() && !m_bOnlyTouched)
             m_View.m_pWindow->ShowAll();
         else
             m_View.m_pWindow->Show(apart);

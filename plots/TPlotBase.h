@@ -123,10 +123,13 @@ public:
         void Touched(const platform::PixelRect& rect);
         // A rectangle shown on its own, not joined into the box of what Touched names.
         void TouchedApart(const platform::PixelRect& rect);
+        // Nothing is shown when Touched and TouchedApart named nothing, instead of everything.
+        void ShowsOnlyTouched() { m_bOnlyTouched = true; }
 
     private:
         TPlotBase& m_View;
-        platform::PixelRect m_Touched;  // empty: show everything
+        platform::PixelRect m_Touched;  // empty: show everything, unless m_bOnlyTouched
+        bool m_bOnlyTouched = false;
         std::unique_ptr<platform::Canvas> m_pOwn;
         platform::Canvas* m_pCanvas = nullptr;
     };

@@ -232,8 +232,8 @@ public:
     void DrawPowerMeter(platform::Canvas& dc, int pane, const platform::PixelRect& update);
     // New bar and tick heights from the spectrum's totals; on screen only the change is painted.
     void UpdatePowerMeter(platform::Canvas& dc, int pane);
-    // The shown overlays' total-power ticks across the meter.
-    void DrawMeterTicks(platform::Canvas& dc, int pane);
+    // The shown overlays' total-power ticks across the meter; true when there was one.
+    bool DrawMeterTicks(platform::Canvas& dc, int pane);
     void DrawMarkers(platform::Canvas& dc, int pane, const platform::PixelRect& update);
     void EraseMarkers(platform::Canvas& dc, int pane);
     void InvalidateMarkers(int pane);
@@ -318,12 +318,15 @@ private:
         std::vector<QPoint> live, peak, previousLive, previousPeak;
         int liveCount = 0, peakCount = 0, previousLiveCount = 0, previousPeakCount = 0;
         int meterLive = 0, meterPeak = 0, previousMeterLive = 0, previousMeterPeak = 0;
+        bool meterDrawn = false;  // by the live redraw in progress
         // Whether the pane background's damage still says where the previous traces and the
         // drawn markers lie: cleared by whatever moves them.
         bool damageNoted = false;
     };
     PaneTraces m_Traces[2];
     int m_PointCapacity = 0;
+    // The pixels beside a pane that drawing a thin trace puts back.
+    std::vector<uint32_t> m_TraceEdgeColumns;
 
     // An overlay slot of a pane: the curve loaded into it (none: the slot is empty), its screen
     // points, its total power and the height of its power-meter tick (-999: none).

@@ -127,6 +127,27 @@ protected:
         }
     }
 
+    // A stereo view as in a run (peak hold on, no marker, no logo) that has drawn two random
+    // blocks live after a full repaint.
+    std::unique_ptr<TSpectraPlot> OpenViewAfterTwoBlocks(std::mt19937& random, bool powerMeter = true) {
+        MakeSpectra();
+        options = SpectrumPlotSettings::Defaults();
+        options.ShowOverlayControls = 0;
+        options.PeakHold = 4;
+        options.ShowPowerMeter = powerMeter ? 1 : 0;
+        markers = MarkerSettings{};
+        auto view = OpenView(true);
+        view->ShowLogo(false);
+        FullRepaint(*view);
+        std::uniform_real_distribution<float> level(-115.0f, -5.0f);
+        for (int block = 0; block < 2; ++block) {
+            NewRandomBlock(random, level);
+            view->RedrawPlot(0.0f);
+            view->FlushLiveDraw();
+        }
+        return view;
+    }
+
     // Slot n of a pane holds the curve of a spectrum at `level` (the slot's offset 3 dB) with
     // the given total power; the view refreshes and loads it from its file.
     void LoadOverlay(TSpectraPlot& view, int pane, int n, float level, float totalPower) {
@@ -381,22 +402,8 @@ TEST_F(SpectrumViewPaintingTest, ABlockWithTheLastPointsRedrawsOnlyWhatElseChang
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MakeSpectra();
-        options = SpectrumPlotSettings::Defaults();
-        options.ShowOverlayControls = 0;
-        options.PeakHold = 4;
-        markers = MarkerSettings{};
-        auto view = OpenView(true);
-        view->ShowLogo(false);  // as in a run
-        FullRepaint(*view);
         std::mt19937 random(5);
-        std::uniform_real_distribution<float> level(-115.0f, -5.0f);
-        NewRandomBlock(random, level);
-        view->RedrawPlot(0.0f);
-        view->FlushLiveDraw();
-        NewRandomBlock(random, level);
-        view->RedrawPlot(0.0f);
-        view->FlushLiveDraw();
+        auto view = OpenViewAfterTwoBlocks(random);
         const QImage before = Picture(*view);
 
         c.change(options, markers);
@@ -420,6 +427,36 @@ TEST_F(SpectrumViewPaintingTest, ABlockWithTheLastPointsRedrawsOnlyWhatElseChang
         const QImage full = FullRepaint(*view);
         for (const PixelRect& pane : {view->UpperPaneRect(), view->LowerPaneRect()})
             EXPECT_EQ(Differing(repeated, full, &pane), 0);
+    }
+}
+
+// A block that repeats the last block's points and totals, as a steady tone gives, leaves every
+// pixel as it was and sends nothing to the screen, with or without the power meter; a block
+// whose totals alone move then shows the meters' column and nothing else.
+TEST_F(SpectrumViewPaintingTest, ABlockThatChangesNoPixelPaintsNothing) {
+    for (const bool meter : {true, false}) {
+        SCOPED_TRACE(meter ? "power meter" : "no power meter");
+        std::mt19937 random(9);
+        auto view = OpenViewAfterTwoBlocks(random, meter);
+        const QImage before = Picture(*view);
+
+        plot_test::PaintCount count(*view);
+        view->RedrawPlot(0.0f);
+        view->FlushLiveDraw();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(count.paints, 0);
+        EXPECT_EQ(Differing(Picture(*view), before), 0);
+        if (!meter) continue;
+
+        for (TSpectralData* s : {left.get(), right.get()}) s->m_TotalPower -= 20.0f;
+        view->RedrawPlot(0.0f);
+        ASSERT_TRUE(plot_test::LetLiveDrawRun(*view, count, 0));
+        EXPECT_EQ(count.paints, 1);
+        // The column of both meters, one rectangle for both.
+        const PixelRect upper = view->UpperPaneRect(), lower = view->LowerPaneRect();
+        const QRect meters(upper.right + 10, upper.top, 20, lower.bottom - upper.top);
+        EXPECT_TRUE(count.painted.subtracted(meters).isEmpty());
+        EXPECT_EQ(testing_support::NotShown(*view->Window(), Picture(*view)), 0);
     }
 }
 
