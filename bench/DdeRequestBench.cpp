@@ -32,16 +32,15 @@
 #include <dbus/dbus.h>
 
 #include <time.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "ChainFixture.h"
+#include "ProcStatCpu.h"
 #include "TopicClient.h"
 #include "automation/DdeItemNames.h"
 #include "platform/ipc/BusReplyText.h"
@@ -65,25 +64,6 @@ public:
 private:
     double m_Start = ProcessCpuSeconds();
 };
-
-// The CPU time the process `pid` has taken (user and system), in seconds; 0 when unknown.
-double CpuSecondsOf(long pid) {
-    if (pid <= 0) return 0;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-    std::FILE* file = std::fopen(path, "r");
-    if (!file) return 0;
-    char line[1024];
-    const size_t got = std::fread(line, 1, sizeof line - 1, file);
-    std::fclose(file);
-    line[got] = 0;
-    // Fields 14 and 15 (utime, stime) follow the command name, which ends at the last ')'.
-    const char* at = std::strrchr(line, ')');
-    unsigned long user = 0, system = 0;
-    if (!at || std::sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
-        return 0;
-    return double(user + system) / double(sysconf(_SC_CLK_TCK));
-}
 
 // A connection made with the bus library alone, registered on the bus.
 class BareConnection {
@@ -149,10 +129,11 @@ private:
 class DaemonCpu {
 public:
     explicit DaemonCpu(const std::string& address)
-        : m_Pid(BareConnection(address).DaemonPid()), m_Start(CpuSecondsOf(m_Pid)) {}
+        : m_Pid(BareConnection(address).DaemonPid()), m_Start(bench::ProcessStatCpuSeconds(m_Pid)) {}
     void Report(benchmark::State& state) const {
         if (state.iterations() > 0 && m_Pid > 0)
-            state.counters["daemon_cpu_ms"] = 1e3 * (CpuSecondsOf(m_Pid) - m_Start) / double(state.iterations());
+            state.counters["daemon_cpu_ms"] =
+                1e3 * (bench::ProcessStatCpuSeconds(m_Pid) - m_Start) / double(state.iterations());
     }
 
 private:

@@ -26,10 +26,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "ProcStatCpu.h"
 #include "analysis/TProcessingChain.h"
 #include "app/CQuorviaApp.h"
 #include "app/MainMenu.h"
@@ -45,30 +44,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// User and system time in seconds as a /proc stat file counts them: the process's, or of one
-// of its threads (/proc/PID/task/TID/stat).
-double CpuSecondsOf(const std::string& statFile) {
-    std::ifstream in(statFile);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = all.rfind(')');
-    if (close == std::string::npos) return 0.0;
-    std::istringstream fields(all.substr(close + 2));
-    std::string field;
-    unsigned long utime = 0, stime = 0;
-    // After the name: state is field 3; utime and stime are fields 14 and 15.
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stoul(field);
-        if (i == 15) stime = std::stoul(field);
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
-double ProcessCpuSeconds() { return CpuSecondsOf("/proc/" + std::to_string(getpid()) + "/stat"); }
+double ProcessCpuSeconds() { return bench::ProcessStatCpuSeconds(getpid()); }
 
 // The GUI thread: the main thread, whose id is the process's.
 double GuiThreadCpuSeconds() {
     const std::string pid = std::to_string(getpid());
-    return CpuSecondsOf("/proc/" + pid + "/task/" + pid + "/stat");
+    return bench::StatCpuSeconds("/proc/" + pid + "/task/" + pid + "/stat");
 }
 
 struct Sample {
