@@ -5,12 +5,12 @@
 #include <QRegion>
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/QtRect.h"
 
 using platform::PixelRect;
+using platform::ToQRect;
 
 namespace {
-
-QRect ToQRect(const PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 // The widened clip leaves the pixels inside the pane as the pane's clip gives them when the
 // canvas's clip holds the whole pane, and the two columns lie inside an unshared image.

@@ -8,14 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/ui/QtRect.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ThinLines.h"
 
 namespace platform {
 
 namespace {
-
-QRect ToQRect(const PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 // The dash patterns of styled one-pixel pens, in pixels on and off.
 QVector<qreal> DashPattern(PenStyle style) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/PixelRect.h"
+#include "platform/ui/QtRect.h"
 
 // Install it as the widget's event filter; it lets every event through.
 struct PaintEventRecorder : QObject {
@@ -27,4 +28,4 @@ struct PaintEventRecorder : QObject {
     std::vector<QRegion> regions;
 };
 
-inline QRect ToQRect(const platform::PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+using platform::ToQRect;
