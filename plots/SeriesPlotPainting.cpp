@@ -35,6 +35,15 @@ void Line(Canvas& dc, int x0, int y0, int x1, int y1) {
     dc.LineTo(x1, y1);
 }
 
+// A grid line as Line draws it. On the screen it goes as a two-point polyline, which the canvas
+// strokes straight into the pixels when the line lies in its clip; the pen ends where Line leaves it.
+void GridLine(Canvas& dc, bool printing, int x0, int y0, int x1, int y1) {
+    if (printing) return Line(dc, x0, y0, x1, y1);
+    const QPoint ends[2] = {QPoint(x0, y0), QPoint(x1, y1)};
+    dc.Polyline(ends, 2);
+    dc.MoveTo(x1, y1);
+}
+
 uint32_t TextColour(const Canvas&, bool printing) {
     return printing ? kBlack : platform::SystemColour(platform::SystemColourRole::ButtonText);
 }
@@ -230,7 +239,7 @@ void TSeriesPlot::DrawVerticalGrid(Canvas& dc, const PixelRect& pane, const Pixe
     dc.SetDrawMode(platform::DrawMode::Copy);
     dc.SetPen(platform::Pen{m_bPrinting ? kPrintedGrid : m_pSettings->GridColor, 1, platform::PenStyle::Solid});
     for (const AxisLabel& tick : m_TimeTicks)
-        Line(dc, pane.left + tick.Position, pane.top, pane.left + tick.Position, pane.bottom);
+        GridLine(dc, m_bPrinting, pane.left + tick.Position, pane.top, pane.left + tick.Position, pane.bottom);
     dc.Restore();
 }
 
@@ -242,7 +251,7 @@ void TSeriesPlot::DrawHorizontalGrid(Canvas& dc, const PixelRect& pane, const Pi
     if (!m_bPrinting) dc.IntersectClipRect(pane);
     dc.SetPen(platform::Pen{m_bPrinting ? kPrintedGrid : m_pSettings->GridColor, 1, platform::PenStyle::Solid});
     for (const AxisLabel& tick : m_AmplitudeTicks)
-        Line(dc, pane.left, pane.top + tick.Position, pane.right, pane.top + tick.Position);
+        GridLine(dc, m_bPrinting, pane.left, pane.top + tick.Position, pane.right, pane.top + tick.Position);
     dc.Restore();
 }
 

@@ -129,16 +129,43 @@ void TSurfacePlot::DrawPlotTitle(Canvas& dc, const PixelRect& pane, const std::s
     }
     BeginText(dc, m_ReadoutFont, m_bPrinting != 0);
     const int y = pane.top - (m_ReadoutFontHeight + 3);
+    // On the screen a text wholly outside the repainted part is left unshaped.
+    auto textOut = [&](int x, const std::string& s, platform::TextHAlign align) {
+        if (!m_bPrinting && !ReadoutTextCell(s, x, y, align).Intersects(update)) return;
+        dc.SetTextAlign(align, platform::TextVAlign::Top);
+        dc.TextOut(x, y, s);
+    };
     if (m_Scaling.SpectralDensityFlag) {
-        dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
-        dc.TextOut(pane.right, y, m_Scaling.SpectralDensityType == 0 ? "PSD: Units^2/Hz" : "PSD: Units/sqrt(Hz)");
-        dc.SetTextAlign(platform::TextHAlign::Left, platform::TextVAlign::Top);
-        dc.TextOut(pane.left, y, text);
+        textOut(pane.right, m_Scaling.SpectralDensityType == 0 ? "PSD: Units^2/Hz" : "PSD: Units/sqrt(Hz)",
+                platform::TextHAlign::Right);
+        textOut(pane.left, text, platform::TextHAlign::Left);
     } else {
-        dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
-        dc.TextOut(GetClientRect().Width() / 2, y, text);
+        textOut(GetClientRect().Width() / 2, text, platform::TextHAlign::Center);
     }
     dc.Restore();
+}
+
+PixelRect TSurfacePlot::ReadoutTextCell(const std::string& text, int x, int y, platform::TextHAlign align) {
+    auto kept = std::find_if(m_MeasuredTitles.begin(), m_MeasuredTitles.end(),
+                             [&](const MeasuredText& m) { return m.text == text && m.font == m_ReadoutFont; });
+    if (kept == m_MeasuredTitles.end()) {
+        // A few texts at most: the pane titles and the density's. A new font measures them anew.
+        if (m_MeasuredTitles.size() >= 8 || (!m_MeasuredTitles.empty() && m_MeasuredTitles[0].font != m_ReadoutFont))
+            m_MeasuredTitles.clear();
+        const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+        const QString s = platform::ToQString(text);
+        const int advance = metrics.horizontalAdvance(s);
+        const QRect box(0, 0, advance, metrics.height());
+        const QRect ink = metrics.boundingRect(s).translated(0, metrics.ascent());
+        m_MeasuredTitles.push_back({text, m_ReadoutFont, advance, box.united(ink).adjusted(-1, -1, 1, 1)});
+        kept = m_MeasuredTitles.end() - 1;
+    }
+    const QRect& c = kept->cell;
+    const int width = kept->advance;  // placed as the canvas places it
+    const int dx = align == platform::TextHAlign::Left     ? 0
+                   : align == platform::TextHAlign::Center ? -width / 2
+                                                           : -width;
+    return PixelRect{x + dx + c.left(), y + c.top(), x + dx + c.right() + 1, y + c.bottom() + 1};
 }
 
 void TSurfacePlot::DrawTimeAxis(Canvas& dc, const PixelRect& pane, const PixelRect& update) {

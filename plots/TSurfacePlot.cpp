@@ -588,8 +588,33 @@ PixelRect TSurfacePlot::TimeLabelExtent(const QFontMetrics& metrics, const std::
                      std::max({top + metrics.height(), ink.bottom() + 1, 1}) + 1};
 }
 
+std::optional<PixelRect> TSurfacePlot::BoundTimeLabelExtent(const std::string& text) {
+    if (!m_LabelCharacters || m_LabelCharactersFont != m_ReadoutFont ||
+        m_LabelCharactersFontHeight != m_ReadoutFontHeight) {
+        const QFont font = platform::ResolveFont(m_ReadoutFont);
+        m_LabelCharacters.emplace(font, "0123456789:.-");
+        m_LabelCharactersFont = m_ReadoutFont;
+        m_LabelCharactersFontHeight = m_ReadoutFontHeight;
+        const QFontMetrics metrics(font);
+        m_LabelCharactersAscent = metrics.ascent();
+        m_LabelCharactersHeight = metrics.height();
+    }
+    const std::optional<TextBoundFromCharacters::Bound> bound = m_LabelCharacters->Measure(text);
+    if (!bound) return std::nullopt;
+    // As TimeLabelExtent, each edge a pixel further out for the rounding of the shaped text's box.
+    const int right = -6, top = -(m_ReadoutFontHeight / 2);
+    const int left = right - bound->advance;
+    const int baseline = top + m_LabelCharactersAscent;
+    const int inkLeft = left + int(std::floor(bound->ink.left())) - 1;
+    const int inkTop = baseline + int(std::floor(bound->ink.top())) - 1;
+    const int inkBottom = baseline + int(std::ceil(bound->ink.bottom())) + 1;
+    return PixelRect{std::min(left, inkLeft) - 1, std::min(top, inkTop) - 1, 0,
+                     std::max({top + m_LabelCharactersHeight, inkBottom, 1}) + 1};
+}
+
 PixelRect TSurfacePlot::KeptTimeLabelExtent(std::optional<QFontMetrics>& metrics, const std::string& text,
-                                            MeasuredLabel& kept) const {
+                                            MeasuredLabel& kept) {
+    if (const std::optional<PixelRect> bound = BoundTimeLabelExtent(text)) return *bound;
     if (kept.known && kept.text == text && kept.font == m_ReadoutFont && kept.fontHeight == m_ReadoutFontHeight)
         return kept.extent;
     if (!metrics) metrics.emplace(platform::ResolveFont(m_ReadoutFont));

@@ -30,6 +30,7 @@
 #include "plots/SurfaceProjection.h"
 #include "plots/SurfaceRowHistory.h"
 #include "plots/TPlotBase.h"
+#include "plots/TextBoundFromCharacters.h"
 #include "plots/TimeViewWindow.h"
 
 class CToolBtn;
@@ -39,6 +40,9 @@ class QPushButton;
 class QTimer;
 class TLimitScroll;
 class TSpectralData;
+namespace platform {
+enum class TextHAlign;
+}
 struct MarkerSettings;
 struct SurfacePlotSettings;
 
@@ -182,10 +186,23 @@ public:
         platform::PixelRect extent;
         bool known = false;
     };
-    // The extent of `text`, from `kept` when it holds that text in the current font; measured
-    // (and kept) otherwise.
+    // The extent of `text`: bounded from its characters where the readout font allows, else from
+    // `kept` when it holds that text in the current font, else measured (and kept).
     platform::PixelRect KeptTimeLabelExtent(std::optional<QFontMetrics>& metrics, const std::string& text,
-                                            MeasuredLabel& kept) const;
+                                            MeasuredLabel& kept);
+    // TimeLabelExtent widened to hold the text whatever its rounding, from its characters'
+    // measures; none where they do not bound it.
+    std::optional<platform::PixelRect> BoundTimeLabelExtent(const std::string& text);
+    // Where `text` in the readout font covers, drawn at (x, y) with `align` and its top at y, a
+    // pixel round its box and ink: measured once a text and font, so that a repaint beside it
+    // need not shape it to find it misses.
+    platform::PixelRect ReadoutTextCell(const std::string& text, int x, int y, platform::TextHAlign align);
+    struct MeasuredText {
+        std::string text;
+        platform::FontSpec font;
+        int advance = 0;
+        QRect cell;  // from the pen's start on the text's top, left-aligned
+    };
     static constexpr int kNewestLabel = 1;
     static constexpr int kOldestLabel = 2;
     // The colours of the current colour mode as this display shows them.
@@ -266,6 +283,12 @@ private:
     SurfaceRowHistory::Span m_ShownLabelRows;  // those of the last invalidation of the labels
     std::string m_ShownFirstLabel, m_ShownLastLabel;  // and its texts
     MeasuredLabel m_MeasuredFirstLabel, m_MeasuredLastLabel;
+    // The time labels' characters in the readout font, and the font they were measured in.
+    std::optional<TextBoundFromCharacters> m_LabelCharacters;
+    platform::FontSpec m_LabelCharactersFont;
+    int m_LabelCharactersFontHeight = 0;
+    int m_LabelCharactersAscent = 0, m_LabelCharactersHeight = 0;
+    std::vector<MeasuredText> m_MeasuredTitles;  // the pane titles' texts in the readout font
     int m_ColorCount = 0;
     std::vector<uint32_t> m_Colors;  // lowest level first
     std::string m_LastTimeLabel = "00:00:00.00";

@@ -352,13 +352,15 @@ TEST_F(SurfaceViewTest, LiveTimeLabelsRepaintTheirOwnPlacesAndLeaveWhatAFullRepa
     }
 }
 
-// A repaint of any small part of the window, with one pane and two, draws there what a full
-// repaint draws: no text, tick, frame or bar that reaches into the part is left out.
+// A repaint of any small part of the window, with one pane and two, with the titles centred and
+// with the density's title beside them, draws there what a full repaint draws: no text, tick,
+// frame or bar that reaches into the part is left out.
 TEST_F(SurfaceViewTest, ARepaintOfAnyPartDrawsWhatAFullRepaintDrawsThere) {
     markers.MarkerEnable[0] = 1;
     markers.MarkerFreq[0] = 1000.0f;
-    for (bool twoPanes : {false, true}) {
-        SCOPED_TRACE(twoPanes ? "two panes" : "one pane");
+    for (const auto& [twoPanes, density] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+        SCOPED_TRACE(std::string(twoPanes ? "two panes" : "one pane") + (density ? ", density" : ""));
+        scaling.SpectralDensityFlag = density;
         auto view = OpenView(twoPanes);
         for (int i = 0; i < 30; ++i) {
             Set(*spectrum, unsigned(40 + 5 * i), -10.0f);
