@@ -499,8 +499,7 @@ bool TASIOSoundPort::Start() {
     // Both directions begin in the same period.
     m_Running.fetch_or(wanted, std::memory_order_seq_cst);
     m_bStarted = true;
-    if (!m_ServiceTimer)
-        m_ServiceTimer = platform::MakeRepeatingTimer(kServiceIntervalMs, [this] { ServiceBuffers(); });
+    if (!m_ServiceTimer) m_ServiceTimer = platform::MakeRepeatingTimer(kServiceIntervalMs, [this] { Service(); });
     return true;
 }
 
@@ -561,6 +560,12 @@ bool TASIOSoundPort::HasPlayedToEnd() const {
 // ---- GUI side of the hand-over
 
 void TASIOSoundPort::ServiceBuffers() {
+    Service();
+    // The caller services the port at its own pace: the timer steps in only when the calls stop.
+    if (m_ServiceTimer) m_ServiceTimer->Restart();
+}
+
+void TASIOSoundPort::Service() {
     if (m_bInService) return;  // a message box's loop ticking the timer again
     m_bInService = true;
     DrainRecording();
