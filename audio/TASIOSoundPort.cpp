@@ -575,18 +575,22 @@ void TASIOSoundPort::Service() {
         AsioDeviceEntry& entry = m_Entries[m_CurrentEntry];
         entry.minBufferSize = entry.maxBufferSize = entry.preferredBufferSize = static_cast<int32_t>(period);
     }
-    const std::string server = m_CurrentEntry >= 0 && m_CurrentEntry < m_EntryCount
-                                   ? std::string(m_Entries[m_CurrentEntry].asioDriverName)
-                                   : std::string();
+    // The server's name, made only for a message.
+    auto serverName = [this] {
+        return m_CurrentEntry >= 0 && m_CurrentEntry < m_EntryCount
+                   ? std::string(m_Entries[m_CurrentEntry].asioDriverName)
+                   : std::string();
+    };
     const uint32_t tooLong = m_TooLongPeriod.exchange(0, std::memory_order_acq_rel);
     if (m_ServerGone.load(std::memory_order_acquire) && m_bDriverLoaded) {
         const bool wasRunning = m_bStarted;
+        const std::string server = serverName();
         Close();
         if (wasRunning)
             platform::ShowErrorMessage("SoundIO - The JACK server \"" + server +
                                        "\" has shut down. The run was stopped.");
     } else if (tooLong != 0 && m_bStarted) {
-        AbortRun("SoundIO - The JACK server \"" + server + "\" changed its period to " + std::to_string(tooLong) +
+        AbortRun("SoundIO - The JACK server \"" + serverName() + "\" changed its period to " + std::to_string(tooLong) +
                  " frames, more than the " + std::to_string(m_PreparedFrames) +
                  " frames this program is prepared for. The run was stopped.");
     }
