@@ -89,7 +89,8 @@ void CStatusbar::LayoutPanes() {
 }
 
 void CStatusbar::SetStateText(const char* text, bool red) {
-    std::snprintf(m_StateText, sizeof m_StateText, "%s", text);
+    // Most refreshes find the text it shows already.
+    if (std::strcmp(m_StateText, text) != 0) std::snprintf(m_StateText, sizeof m_StateText, "%s", text);
     m_bRedText = red;
 }
 
@@ -150,13 +151,16 @@ void CStatusbar::UpdateLevelMeters() {
     const TProcessingChain& chain = m_Frame.BarChain();
     for (int ch = 0; ch < 2; ++ch) {
         m_PreviousLevel[ch] = m_Level[ch];
-        int level = chain.Block(ch) != nullptr ? chain.Block(ch)->PeakAbsolute() : 0;
-        int measured = 0;
-        if (m_pLinks->MeasuringUtilityLevel(ch, measured)) level = measured;
-        if (run.m_bRunning == 0) {
-            level = 0;
-        } else if (level > 98) {
-            ++run.m_OverloadCount[ch];
+        // The block is scanned only for a level that shows it: a measuring utility's own level
+        // and a stopped run's 0 take its place.
+        int level = 0;
+        if (run.m_bRunning != 0) {
+            int measured = 0;
+            if (m_pLinks->MeasuringUtilityLevel(ch, measured))
+                level = measured;
+            else if (chain.Block(ch) != nullptr)
+                level = chain.Block(ch)->PeakAbsolute();
+            if (level > 98) ++run.m_OverloadCount[ch];
         }
         m_Level[ch] = level;
     }

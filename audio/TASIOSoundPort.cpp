@@ -499,8 +499,7 @@ bool TASIOSoundPort::Start() {
     // Both directions begin in the same period.
     m_Running.fetch_or(wanted, std::memory_order_seq_cst);
     m_bStarted = true;
-    if (!m_ServiceTimer)
-        m_ServiceTimer = platform::MakeRepeatingTimer(kServiceIntervalMs, [this] { ServiceBuffers(); });
+    if (!m_ServiceTimer) m_ServiceTimer = platform::MakeRepeatingTimer(kServiceIntervalMs, [this] { Service(); });
     return true;
 }
 
@@ -561,6 +560,12 @@ bool TASIOSoundPort::HasPlayedToEnd() const {
 // ---- GUI side of the hand-over
 
 void TASIOSoundPort::ServiceBuffers() {
+    Service();
+    // The caller services the port at its own pace: the timer steps in only when the calls stop.
+    if (m_ServiceTimer) m_ServiceTimer->Restart();
+}
+
+void TASIOSoundPort::Service() {
     if (m_bInService) return;  // a message box's loop ticking the timer again
     m_bInService = true;
     DrainRecording();
@@ -570,18 +575,22 @@ void TASIOSoundPort::ServiceBuffers() {
         AsioDeviceEntry& entry = m_Entries[m_CurrentEntry];
         entry.minBufferSize = entry.maxBufferSize = entry.preferredBufferSize = static_cast<int32_t>(period);
     }
-    const std::string server = m_CurrentEntry >= 0 && m_CurrentEntry < m_EntryCount
-                                   ? std::string(m_Entries[m_CurrentEntry].asioDriverName)
-                                   : std::string();
+    // The server's name, made only for a message.
+    auto serverName = [this] {
+        return m_CurrentEntry >= 0 && m_CurrentEntry < m_EntryCount
+                   ? std::string(m_Entries[m_CurrentEntry].asioDriverName)
+                   : std::string();
+    };
     const uint32_t tooLong = m_TooLongPeriod.exchange(0, std::memory_order_acq_rel);
     if (m_ServerGone.load(std::memory_order_acquire) && m_bDriverLoaded) {
         const bool wasRunning = m_bStarted;
+        const std::string server = serverName();
         Close();
         if (wasRunning)
             platform::ShowErrorMessage("SoundIO - The JACK server \"" + server +
                                        "\" has shut down. The run was stopped.");
     } else if (tooLong != 0 && m_bStarted) {
-        AbortRun("SoundIO - The JACK server \"" + server + "\" changed its period to " + std::to_string(tooLong) +
+        AbortRun("SoundIO - The JACK server \"" + serverName() + "\" changed its period to " + std::to_string(tooLong) +
                  " frames, more than the " + std::to_string(m_PreparedFrames) +
                  " frames this program is prepared for. The run was stopped.");
     }

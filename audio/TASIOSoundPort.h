@@ -17,8 +17,10 @@
 // thread, where ServiceBuffers appends them to the recording target; ServiceBuffers also
 // fills the playback FIFO from the source, by the port's own frame index, and acts on the
 // driver's notices (a shutdown, or a period longer than the buffers: the run is stopped with
-// a message). A repeating timer of the port's own calls ServiceBuffers while a direction runs
-// (platform::MakeRepeatingTimer; without a timer factory the caller calls it). Stop(direction)
+// a message). A repeating timer of the port's own does the same while a direction runs
+// (platform::MakeRepeatingTimer; without a timer factory the caller calls ServiceBuffers); a
+// call of ServiceBuffers restarts its interval, so while a running acquisition services the port
+// at its own steps the timer stays quiet and wakes no one. Stop(direction)
 // returns once the callback no longer touches that direction, with every captured frame
 // appended to the recording target.
 #include <atomic>
@@ -50,9 +52,9 @@ public:
     // The longest period the buffers are made for (JACK's own longest), more when a server
     // starts with a longer one.
     static constexpr uint32_t kPreparedPeriodFrames = 8192;
-    // The interval of the port's own timer. Its FIFOs hold kFifoSeconds, and a running
-    // acquisition drains the recording at each of its own steps, so a slow tick loses nothing;
-    // each tick wakes the GUI thread.
+    // The interval of the port's own timer, counted from the last service by anyone. Its FIFOs
+    // hold kFifoSeconds, and a running acquisition drains the recording at each of its own
+    // steps, so a slow tick loses nothing; each tick wakes the GUI thread.
     static constexpr unsigned kServiceIntervalMs = 50;
 
     // Enumerates the drivers of `host` (not owned; it outlives the port).
@@ -104,7 +106,8 @@ public:
     // period (other clients hear that period in the same cycle).
     bool HasPlayedToEnd() const override;
 
-    // ---- GUI side of the hand-over; the port's timer and the acquisition call it, tests too.
+    // ---- GUI side of the hand-over; the acquisition calls it, tests too. The port's timer
+    // then ticks a whole interval later.
     void ServiceBuffers() override;
 
     // Writes entry `index` as text.
@@ -173,6 +176,8 @@ private:
     // Stops both directions after the driver gave up on the run, and says why.
     void AbortRun(const std::string& cause);
 
+    // The service itself, as the port's timer ticks it.
+    void Service();
     // GUI side of the FIFOs
     void DrainRecording();
     void FillPlayback();

@@ -15,6 +15,10 @@
 
 namespace {
 
+// Blocks from this size on are mapped on huge pages: a recording written from its start then
+// faults once every 2 MB instead of once every 4 KB.
+constexpr uint64_t kMappedBlockBytes = uint64_t(2) << 20;
+
 // One channel of `count` stereo frames of `bytes`-byte samples, packed one sample after another:
 // the 1-, 2- and 4-byte forms sixteen, eight or four samples at a time (SSE2, which every x86-64
 // processor has), the 3-byte form a sample at a time with a copy of fixed size.
@@ -97,7 +101,7 @@ TWaveData::TWaveData(uint32_t frames, const TWaveFormat& format, bool showWaitCu
     std::optional<platform::WaitCursor> wait;
     if (showWaitCursor) wait.emplace();
     uint32_t bytes = 0;
-    m_pData = AllocateFrames(frames, &bytes);
+    m_pData = AllocateFrames(frames, &bytes, &m_MappedBytes);
     if (!m_pData) {
         m_bError = 1;
         return;
@@ -107,7 +111,7 @@ TWaveData::TWaveData(uint32_t frames, const TWaveFormat& format, bool showWaitCu
 }
 
 TWaveData::~TWaveData() {
-    platform::FreeZeroed(m_pData);
+    FreeFrames(m_pData, m_MappedBytes);
     delete[] m_pFilterTaps;
 }
 
@@ -116,11 +120,25 @@ void TWaveData::ResetNormalisation() {
     m_Norm[0] = m_Norm[1] = norm;
 }
 
-uint8_t* TWaveData::AllocateFrames(uint32_t frames, uint32_t* bytes) const {
+uint8_t* TWaveData::AllocateFrames(uint32_t frames, uint32_t* bytes, size_t* mapped) const {
     const uint64_t size = uint64_t(frames) * m_Format.NumChannels * m_Format.BytesPerSample;
     if (size > std::numeric_limits<uint32_t>::max()) return nullptr;
     *bytes = static_cast<uint32_t>(size);
-    return static_cast<uint8_t*>(platform::AllocateZeroed(size));
+    if (size < kMappedBlockBytes) {
+        auto* block = static_cast<uint8_t*>(platform::AllocateZeroed(size));
+        if (block) *mapped = 0;
+        return block;
+    }
+    auto* block = static_cast<uint8_t*>(platform::AllocateZeroedPages(size, platform::PageSize::Huge));
+    if (block) *mapped = size;
+    return block;
+}
+
+void TWaveData::FreeFrames(uint8_t* block, size_t mapped) {
+    if (mapped != 0)
+        platform::FreeZeroedPages(block, mapped);
+    else
+        platform::FreeZeroed(block);
 }
 
 bool TWaveData::Resize(uint32_t frames) {
@@ -128,7 +146,7 @@ bool TWaveData::Resize(uint32_t frames) {
     if (!m_pData) {
         if (frames == 0) return true;
         platform::WaitCursor wait;
-        uint8_t* block = AllocateFrames(frames, &bytes);
+        uint8_t* block = AllocateFrames(frames, &bytes, &m_MappedBytes);
         if (!block) {
             m_bError = 1;
             return false;
@@ -140,21 +158,25 @@ bool TWaveData::Resize(uint32_t frames) {
         if (size == m_ByteCapacity) return true;
         if (size < m_ByteCapacity) {
             // Shrinking cannot fail: when no smaller block is to be had, the larger one stays.
-            uint8_t* block = AllocateFrames(frames, &bytes);
+            size_t mapped = 0;
+            uint8_t* block = AllocateFrames(frames, &bytes, &mapped);
             if (block) {
                 std::memcpy(block, m_pData, bytes);
-                platform::FreeZeroed(m_pData);
+                FreeFrames(m_pData, m_MappedBytes);
                 m_pData = block;
+                m_MappedBytes = mapped;
             }
             bytes = static_cast<uint32_t>(size);
         } else {
             platform::WaitCursor wait;
-            uint8_t* block = AllocateFrames(frames, &bytes);
+            size_t mapped = 0;
+            uint8_t* block = AllocateFrames(frames, &bytes, &mapped);
             if (!block) return false;
             std::memcpy(block, m_pData, m_ByteCapacity);
             if (m_Format.BytesPerSample == 1) std::memset(block + m_ByteCapacity, 127, bytes - m_ByteCapacity);
-            platform::FreeZeroed(m_pData);
+            FreeFrames(m_pData, m_MappedBytes);
             m_pData = block;
+            m_MappedBytes = mapped;
         }
     }
     m_ByteCapacity = bytes;

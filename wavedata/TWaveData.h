@@ -159,7 +159,13 @@ private:
     double RawAt(uint32_t frame, int index) const;
     double Normalised(double raw, int index) const { return (raw - m_Format.ZeroLevel) * m_Norm[index]; }
     void StoreClipped(uint32_t frame, int index, double value);
-    // Allocates zeroed storage for frames; false (storage untouched) on failure or overflow.
-    uint8_t* AllocateFrames(uint32_t frames, uint32_t* bytes) const;
+    // Allocates zeroed storage for frames, its size in `*bytes` and, for a block mapped from the
+    // system, in `*mapped` (0 for one from the heap); null (storage untouched) on failure or
+    // overflow.
+    uint8_t* AllocateFrames(uint32_t frames, uint32_t* bytes, size_t* mapped) const;
+    // Gives back a block of AllocateFrames.
+    static void FreeFrames(uint8_t* block, size_t mapped);
     void ResetNormalisation();
+
+    size_t m_MappedBytes = 0;  // the size of m_pData's block when mapped from the system; 0: heap
 };

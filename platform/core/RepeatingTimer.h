@@ -12,6 +12,9 @@ namespace platform {
 class RepeatingTimer {
 public:
     virtual ~RepeatingTimer() = default;
+    // Begins the interval anew: the next tick comes a whole interval from now. For an owner
+    // whose timer's work was just done by someone else.
+    virtual void Restart() = 0;
 };
 
 using RepeatingTimerFactory =

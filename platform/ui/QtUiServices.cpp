@@ -26,12 +26,14 @@ bool OnGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); 
 class ServiceRepeatingTimer : public RepeatingTimer {
 public:
     ServiceRepeatingTimer(unsigned intervalMs, std::function<void()> tick)
-        : m_Timers(MakeTimerService([tick = std::move(tick)](int) { tick(); })) {
+        : m_Timers(MakeTimerService([tick = std::move(tick)](int) { tick(); })), m_IntervalMs(intervalMs) {
         m_Timers->SetTimer(1, intervalMs);
     }
+    void Restart() override { m_Timers->SetTimer(1, m_IntervalMs); }
 
 private:
     std::unique_ptr<TimerService> m_Timers;
+    unsigned m_IntervalMs;
 };
 
 }  // namespace

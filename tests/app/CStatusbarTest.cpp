@@ -50,13 +50,18 @@ struct ScriptedLinks : StatusbarLinks {
     bool IsFormatSupported(int rate, int bytes) override { return accepted.count({rate, bytes}) != 0; }
     int64_t InputFilledFrames() override { return filled; }
     double RunElapsedSeconds() override { return elapsed; }
-    bool MeasuringUtilityLevel(int, int&) override { return false; }
+    bool MeasuringUtilityLevel(int channel, int& level) override {
+        if (measured[channel] < 0) return false;
+        level = measured[channel];
+        return true;
+    }
 
     std::vector<std::string> calls;
     bool hasPort = true;
     std::set<std::pair<int, int>> accepted;
     int64_t filled = 0;
     double elapsed = 0.0;
+    int measured[2] = {-1, -1};  // a measuring utility's level of each channel; -1: none
 };
 
 // 16-bit samples whose peak gives the level meter reading `level` (percent of full scale).
@@ -203,6 +208,31 @@ TEST_F(StatusbarTest, From99TheBarIsSolidRedAndCountsAsOverload) {
     bar->UpdateLevelMeters();
     EXPECT_EQ(bar->GetLevel(1), 0);
     EXPECT_EQ(records.run.m_OverloadCount[1], 1);
+}
+
+TEST_F(StatusbarTest, AMeasuringUtilitysLevelTakesTheBlocksPlaceAndAStoppedRunShowsNone) {
+    struct Case {
+        const char* what;
+        bool running;
+        int utility;  // -1: no utility measures
+        int level;
+        int overloads;
+    };
+    const Case cases[] = {
+        {"the block's level", true, -1, 40, 0},        {"the utility's level", true, 70, 70, 0},
+        {"the utility's overload", true, 100, 100, 1}, {"the utility's quiet input over a loud block", true, 0, 0, 0},
+        {"stopped, with a utility", false, 100, 0, 0}, {"stopped, without one", false, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetChannelLevel(0, c.utility == 0 ? 100 : 40);
+        records.run.m_bRunning = c.running ? 1 : 0;
+        records.run.m_OverloadCount[0] = 0;
+        links.measured[0] = c.utility;
+        bar->Refresh(3);
+        EXPECT_EQ(bar->GetLevel(0), c.level);
+        EXPECT_EQ(records.run.m_OverloadCount[0], c.overloads);
+    }
 }
 
 TEST_F(StatusbarTest, AMeterFourPixelsWideOrLessDrawsNothing) {

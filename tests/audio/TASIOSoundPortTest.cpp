@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "audio/CallbackPortSupport.h"
 #include "audio/SoundPortFactory.h"
 #include "audio/SoundPortType.h"
+#include "platform/core/RepeatingTimer.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestTempDir.h"
 #include "wavedata/SampleForm.h"
@@ -593,6 +595,83 @@ TEST_F(CallbackPortTest, StartConnectsTheEntrysPortsFromItsFirstChannel) {
     EXPECT_EQ(right, 6);
     // Both directions began in the same period.
     EXPECT_EQ(Client().Played(1)[0], 101.0f / 32768.0f);
+}
+
+// Repeating timers on a clock the test moves: each ticks once a whole interval has passed
+// since it started, last ticked or was restarted.
+class ManualTimers {
+public:
+    ManualTimers() {
+        m_Previous = platform::SetRepeatingTimerFactory([this](unsigned interval, std::function<void()> tick) {
+            return std::unique_ptr<platform::RepeatingTimer>(std::make_unique<Timer>(*this, interval, std::move(tick)));
+        });
+    }
+    ~ManualTimers() { platform::SetRepeatingTimerFactory(std::move(m_Previous)); }
+    size_t Count() const { return m_Live.size(); }
+    void Advance(unsigned ms) {
+        for (unsigned step = 0; step < ms; ++step) {
+            for (size_t i = 0; i < m_Live.size(); ++i) {
+                Timer* timer = m_Live[i];
+                if (++timer->elapsed < timer->interval) continue;
+                timer->elapsed = 0;
+                timer->tick();  // may destroy the timer
+            }
+        }
+    }
+
+private:
+    struct Timer : platform::RepeatingTimer {
+        Timer(ManualTimers& set, unsigned intervalMs, std::function<void()> onTick)
+            : owner(set), interval(intervalMs), tick(std::move(onTick)) {
+            owner.m_Live.push_back(this);
+        }
+        ~Timer() override { std::erase(owner.m_Live, this); }
+        void Restart() override { elapsed = 0; }
+        ManualTimers& owner;
+        unsigned interval;
+        std::function<void()> tick;
+        unsigned elapsed = 0;
+    };
+    std::vector<Timer*> m_Live;
+    platform::RepeatingTimerFactory m_Previous;
+};
+
+TEST_F(CallbackPortTest, ThePortsTimerServicesOnlyWhenNoOneElseHasForAWholeInterval) {
+    ManualTimers timers;
+    testing_support::TestTempDir dir;
+    TWaveFile target(1000000, kStereo16, dir.Path().string());
+    auto in = PreparedInput(kStereo16, 0, 1024, &target);
+    ASSERT_TRUE(in->Start());
+    ASSERT_EQ(timers.Count(), 1u);
+    TASIOSoundPort& port = Port(*in);
+    constexpr unsigned kInterval = TASIOSoundPort::kServiceIntervalMs;
+
+    // Left alone, the timer drains the recording once an interval.
+    Client().RunPeriods(2);
+    timers.Advance(kInterval - 1);
+    EXPECT_EQ(target.GetLength(), 0u);
+    timers.Advance(1);
+    EXPECT_EQ(target.GetLength(), 2u * 256);
+
+    // An acquisition servicing the port at shorter steps holds the timer off: its tick comes a
+    // whole interval after the last service.
+    for (int step = 1; step <= 5; ++step) {
+        Client().RunPeriods(1);
+        timers.Advance(kInterval - 10);
+        EXPECT_EQ(target.GetLength(), (1u + step) * 256);
+        port.ServiceBuffers();
+        EXPECT_EQ(target.GetLength(), (2u + step) * 256);
+    }
+    Client().RunPeriods(1);
+    timers.Advance(kInterval - 1);
+    EXPECT_EQ(target.GetLength(), 7u * 256);
+    timers.Advance(1);
+    EXPECT_EQ(target.GetLength(), 8u * 256);
+
+    // Once the run stops, its timer goes.
+    in->Stop();
+    EXPECT_EQ(timers.Count(), 0u);
+    EXPECT_EQ(target.GetLength(), port.GetFramesDelivered());
 }
 
 TEST_F(CallbackPortTest, StoppingTheOutputLeavesCaptureRunning) {

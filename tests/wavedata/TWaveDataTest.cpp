@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -387,6 +388,38 @@ TEST(TWaveData, ResizeGrowsWithSilenceAndShrinksKeepingTheFront) {
         const uint8_t* block = w.m_pData;
         ASSERT_TRUE(w.Resize(2));  // same size: nothing happens
         EXPECT_EQ(w.m_pData, block);
+    }
+}
+
+TEST(TWaveData, BuffersOfMegabytesKeepEverySampleThroughResizesAcrossTwoMegabytes) {
+    // Stereo 16-bit: 524288 frames are 2 MB, where storage moves from the heap to mapped pages.
+    struct Step {
+        uint32_t frames;
+        bool failAllocation;
+    };
+    const Step steps[] = {{200000, false}, {700000, false}, {600000, false}, {300000, false},
+                          {900000, false}, {800000, true},  {524288, false}, {524287, false}};
+    auto value = [](uint32_t f, int c) { return float(int((f * 7 + uint32_t(c) * 3) % 20000) - 10000); };
+    TWaveData w(100000, Format(2, 2));
+    ASSERT_EQ(w.m_bError, 0);
+    uint32_t written = 0;  // frames [0, written) hold the pattern, the rest silence
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.frames);
+        for (uint32_t f = written; f < w.m_FrameCapacity; ++f)
+            for (int c = 0; c < 2; ++c) ASSERT_TRUE(w.WriteSample(f, c, value(f, c)));
+        written = w.m_FrameCapacity;
+        {
+            AllocationFailureGuard fail(step.failAllocation ? 1 : 0);
+            ASSERT_TRUE(w.Resize(step.frames));
+        }
+        ASSERT_EQ(w.m_FrameCapacity, step.frames);
+        ASSERT_EQ(w.m_ByteCapacity, step.frames * 4);
+        written = std::min(written, step.frames);
+        for (uint32_t f = 0; f < step.frames; f += f < written ? 997 : 1) {
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ(w.ReadSample(f, c, false), f < written ? value(f, c) : 0.0f) << f << " " << c;
+        }
+        ASSERT_EQ(w.ReadSample(written - 1, 1, false), value(written - 1, 1));
     }
 }
 

@@ -4,9 +4,11 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/RepeatingTimer.h"
 #include "platform/ui/QtUiServices.h"
+#include "support/FakeTimerService.h"
 #include "support/QtTestApp.h"
 
 namespace {
@@ -39,6 +41,23 @@ TEST(RepeatingTimer, TheProgramsTimersTickInModalLoopsAndMayGoFromTheirTick) {
         EXPECT_EQ(ownTicks, 1);
     }
     EXPECT_EQ(platform::MakeRepeatingTimer(1, [] {}), nullptr);
+}
+
+TEST(RepeatingTimer, ARestartPutsTheNextTickAWholeIntervalAway) {
+    testing_support::QtTestApp();
+    testing_support::FakeTimerClock clock;
+    platform::QtUiServices services;
+    std::vector<long long> ticks;
+    std::unique_ptr<platform::RepeatingTimer> timer =
+        platform::MakeRepeatingTimer(50, [&] { ticks.push_back(clock.Now()); });
+    ASSERT_NE(timer, nullptr);
+    clock.Advance(120);
+    EXPECT_EQ(ticks, (std::vector<long long>{50, 100}));
+    timer->Restart();  // at 120
+    clock.Advance(40);
+    timer->Restart();  // at 160
+    clock.Advance(100);
+    EXPECT_EQ(ticks, (std::vector<long long>{50, 100, 210, 260}));
 }
 
 }  // namespace
