@@ -53,30 +53,46 @@ public:
     // where the values are stored dB and an offset: the offset is added once, to the largest
     // stored value, which gives the same number (adding a number keeps the order of floats; a
     // value that is not a number is passed over either way). False, answering nothing, for the
-    // other forms, an offset of −0 and an empty range.
+    // other forms, an offset of −0 or one that is not finite, and an empty range.
     bool LargestStoredDb(unsigned a, unsigned b, float floor, float& largest) const {
-        if (m_Kind != Kind::Db || m_bCoherence || m_bDbFromPower || m_Count == 0 ||
+        return ExtremeStoredDb(
+            a, b, floor, -INFINITY, [](float x, float y) { return x > y; }, largest);
+    }
+
+    // The smallest display value of bins a … min(b, count − 1), or `ceiling` where none is
+    // smaller, as a first-to-last walk keeping each strictly smaller At gives it; the same forms
+    // as LargestStoredDb.
+    bool SmallestStoredDb(unsigned a, unsigned b, float ceiling, float& smallest) const {
+        return ExtremeStoredDb(
+            a, b, ceiling, INFINITY, [](float x, float y) { return x < y; }, smallest);
+    }
+
+private:
+    // The stored value of bins a … min(b, count − 1) that no other is `better` than, plus the
+    // offset, or `bound` where that is not better than it.
+    template <class Better>
+    bool ExtremeStoredDb(unsigned a, unsigned b, float bound, float worst, Better better, float& extreme) const {
+        if (m_Kind != Kind::Db || m_bCoherence || m_bDbFromPower || m_Count == 0 || !std::isfinite(m_Offset) ||
             (m_Offset == 0.0f && std::signbit(m_Offset)))
             return false;
         const unsigned end = std::min(b, m_Count - 1) + 1;
         if (a >= end) return false;
-        // Eight maxima side by side, so that the loop does not wait on one; the order of a
-        // maximum's inputs does not change it.
+        // Eight searches side by side, so that the loop does not wait on one; the order of an
+        // extreme's inputs does not change it.
         constexpr int kLanes = 8;
         float lanes[kLanes];
-        std::fill(lanes, lanes + kLanes, -INFINITY);
+        std::fill(lanes, lanes + kLanes, worst);
         unsigned k = a;
         for (; k + kLanes <= end; k += kLanes)
-            for (int j = 0; j < kLanes; ++j) lanes[j] = lanes[j] < m_pDb[k + j] ? m_pDb[k + j] : lanes[j];
-        float best = -INFINITY;
-        for (int j = 0; j < kLanes; ++j) best = best < lanes[j] ? lanes[j] : best;
-        for (; k < end; ++k) best = best < m_pDb[k] ? m_pDb[k] : best;
+            for (int j = 0; j < kLanes; ++j) lanes[j] = better(m_pDb[k + j], lanes[j]) ? m_pDb[k + j] : lanes[j];
+        float best = worst;
+        for (int j = 0; j < kLanes; ++j) best = better(lanes[j], best) ? lanes[j] : best;
+        for (; k < end; ++k) best = better(m_pDb[k], best) ? m_pDb[k] : best;
         const float value = best + m_Offset;
-        largest = floor < value ? value : floor;
+        extreme = better(value, bound) ? value : bound;
         return true;
     }
 
-private:
     enum class Kind { None, Linear, Db };
     Kind m_Kind = Kind::None;
     unsigned m_Count = 0;

@@ -186,8 +186,10 @@ void TSpectralData::FindMinimum(unsigned a, unsigned b, float* freq, float* leve
         const unsigned lowBin = FrequencyToNarrowbandBin(m_LowLimit);
         if (a < lowBin) a = lowBin;
         const unsigned from = std::min(a, m_NumBins - 1), to = std::min(b, m_NumBins - 1);
-        bestFreq = BinToFrequency(from);
         const BinDisplayValues values(*this, false);
+        // The level alone, as the live views ask it for every block: one run over stored dB.
+        if (!freq && level && values.SmallestStoredDb(from, to, best, *level)) return;
+        bestFreq = BinToFrequency(from);
         for (unsigned k = from; k <= to; ++k) {
             const float v = values.At(k);
             if (v < best) {

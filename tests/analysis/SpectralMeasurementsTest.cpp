@@ -323,15 +323,24 @@ TEST(SpectralPeakHoldReadings, ARangesMaximumIsTheLargestOfItsBinsReadings) {
     EXPECT_FLOAT_EQ(s.GetPeakHoldMax(5, 20), DbToAmplitudeRatio(-6.0f));
 }
 
-// The drawings' range maxima give the bits of GetMaxValue for every form of display value and
-// every kind of range: stored dB with and without a unit offset (the offset added once to the
-// largest stored value), and the forms that read bin by bin; values that are not numbers,
-// infinities, signed zeros and levels below GetMaxValue's floor; ranges of every length up to
+// The drawings' range maxima give the bits of GetMaxValue, and a range's minimum level alone the
+// bits of the walk that also finds its frequency, for every form of display value and every kind
+// of range: stored dB with and without a unit offset (the offset added once to the extreme
+// stored value), and the forms that read bin by bin; values that are not numbers, infinities,
+// signed zeros and levels beyond either search's starting value; ranges of every length up to
 // two groups of eight and more, at every start within a group, cut at the last bin, empty,
 // reversed, one bin and the "previous bin" form.
-TEST(SpectralPeakHoldReadings, ARangesMaximumForTheDrawingsIsGetMaxValuesBits) {
+TEST(SpectralPeakHoldReadings, ARangesExtremesForTheDrawingsAreTheBinByBinWalksBits) {
     const float nan = std::nanf(""), inf = INFINITY;
-    const std::vector<float> specials{nan, -inf, inf, -0.0f, 0.0f, -2e6f, -1e30f, 3.5f, -999999.0f};
+    const std::vector<float> specials{nan, -inf, inf, -0.0f, 0.0f, -2e6f, -1e30f, 3.5f, -999999.0f, 2e14f};
+    // The minimum's level alone against the walk that also finds where it lies.
+    auto expectMinimumBits = [](const TSpectralData& s, int a, int b) {
+        if (a < 0) return;
+        float frequency = 0.0f, walked = 0.0f, alone = 0.0f;
+        s.FindMinimum(unsigned(a), unsigned(b), &frequency, &walked);
+        s.FindMinimum(unsigned(a), unsigned(b), nullptr, &alone);
+        EXPECT_EQ(std::bit_cast<uint32_t>(alone), std::bit_cast<uint32_t>(walked));
+    };
     struct Form {
         const char* name;
         bool calibrated, psd, coherence;
@@ -358,21 +367,26 @@ TEST(SpectralPeakHoldReadings, ARangesMaximumForTheDrawingsIsGetMaxValuesBits) {
                                                 {0, n - 1}, {n - 20, n + 40}, {n - 1, n + 5}, {n, n + 9}};
         for (int a = 0; a < 9; ++a)
             for (int length = 0; length <= 27; ++length) ranges.emplace_back(a + 40, a + 40 + length);
-        // Runs of every special value alone, so that each decides a maximum.
-        for (std::size_t v = 0; v < specials.size(); ++v) {
-            for (int k = 100; k < 124; ++k) s.m_pAvgDb[k] = k == 100 + int(v) ? specials[v] : -inf;
+        // Runs of every special value alone among the lowest or the highest level, so that
+        // each decides a maximum and a minimum.
+        for (std::size_t run = 0; run < 2 * specials.size(); ++run) {
+            const std::size_t v = run % specials.size();
+            const float others = run < specials.size() ? -inf : inf;
+            for (int k = 100; k < 124; ++k) s.m_pAvgDb[k] = k == 100 + int(v) ? specials[v] : others;
             for (int k = 124; k < 140; ++k) s.m_pAvgDb[k] = nan;
             const RangeMaxima maxima(s);
             for (const auto& r : std::vector<std::pair<int, int>>{{100, 123}, {99, 131}, {101, 139}, {124, 139}}) {
                 SCOPED_TRACE(std::to_string(v) + ": " + std::to_string(r.first) + "…" + std::to_string(r.second));
                 EXPECT_EQ(std::bit_cast<uint32_t>(maxima(r.first, r.second)),
                           std::bit_cast<uint32_t>(s.GetMaxValue(r.first, r.second)));
+                expectMinimumBits(s, r.first, r.second);
             }
         }
         const RangeMaxima maxima(s);
         for (const auto& [a, b] : ranges) {
             SCOPED_TRACE(std::to_string(a) + "…" + std::to_string(b));
             EXPECT_EQ(std::bit_cast<uint32_t>(maxima(a, b)), std::bit_cast<uint32_t>(s.GetMaxValue(a, b)));
+            expectMinimumBits(s, a, b);
         }
     }
 }
