@@ -265,6 +265,9 @@ void TPlotBase::UpdateWindow() {
     // A repaint draws on the picture too, which the open canvas is drawing on; it waits for
     // the event loop then.
     if (!m_pWindow || m_pOpenCanvas) return;
+    // Inside a live drawing the frame pacer started, the repaints are left to the event loop,
+    // which carries them out in the same pass, in one paint with the other views' drawing.
+    if (m_pLivePacer && m_pLivePacer->InPacedRun()) return;
     FlushLiveDraw();
     if (m_pWindow) m_pWindow->UpdateNow();
 }

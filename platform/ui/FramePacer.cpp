@@ -8,7 +8,7 @@ namespace platform {
 FramePacer::FramePacer(std::function<void()> run) : m_Run(std::move(run)) {
     m_Timer.setSingleShot(true);
     m_Timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_Timer, &QTimer::timeout, [this] { Run(); });
+    QObject::connect(&m_Timer, &QTimer::timeout, [this] { Run(false); });
 }
 
 void FramePacer::Request() {
@@ -20,7 +20,7 @@ void FramePacer::Request() {
 }
 
 void FramePacer::RunNow() {
-    if (m_Pending) Run();
+    if (m_Pending) Run(true);
 }
 
 void FramePacer::Cancel() {
@@ -28,15 +28,17 @@ void FramePacer::Cancel() {
     m_Timer.stop();
 }
 
-void FramePacer::Run() {
+void FramePacer::Run(bool now) {
     // A request made while the step runs (the step asking for itself) waits for the next frame.
     if (!m_Pending || m_Running) return;
     m_Pending = false;
     m_Timer.stop();
     m_LastRun = std::chrono::steady_clock::now();
     m_Running = true;
+    m_RunNow = now;
     m_Run();
     m_Running = false;
+    m_RunNow = false;
 }
 
 }  // namespace platform

@@ -21,16 +21,19 @@ public:
 
     void Request();
     bool Pending() const { return m_Pending; }
+    // True while a run the event loop started is in progress: not one RunNow carries out.
+    bool InPacedRun() const { return m_Running && !m_RunNow; }
     void RunNow();
     void Cancel();
 
 private:
-    void Run();
+    void Run(bool now);
 
     std::function<void()> m_Run;
     QTimer m_Timer;
     bool m_Pending = false;
     bool m_Running = false;
+    bool m_RunNow = false;
     std::chrono::steady_clock::time_point m_LastRun{};
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QTest>
+#include <vector>
 
 #include "support/QtTestApp.h"
 
@@ -63,6 +64,21 @@ TEST(FramePacer, ARequestFromInsideTheRunWaitsForTheNextFrame) {
     EXPECT_TRUE(pacer.Pending());
     ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 2; }, 20000));
     EXPECT_FALSE(pacer.Pending());
+}
+
+// The step can tell a run of the event loop's from one a caller needs at once.
+TEST(FramePacer, OnlyARunTheEventLoopStartsIsAPacedRun) {
+    testing_support::QtTestApp();
+    std::vector<bool> paced;
+    platform::FramePacer* self = nullptr;
+    platform::FramePacer pacer([&] { paced.push_back(self->InPacedRun()); });
+    self = &pacer;
+    pacer.Request();
+    pacer.RunNow();
+    pacer.Request();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paced.size() == 2; }, 20000));
+    EXPECT_EQ(paced, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(pacer.InPacedRun());
 }
 
 }  // namespace
