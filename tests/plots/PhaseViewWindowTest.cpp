@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 #include <cmath>
 #include <memory>
@@ -485,6 +486,41 @@ TEST_F(PhaseViewWindowTest, ManyBlocksBetweenTwoTurnsOfTheEventLoopArePaintedOnc
         // The newest data, drawn once, as a full repaint draws it.
         ExpectOneLiveDrawAsAFullRepaint(*view, count, draws);
     }
+}
+
+// The phase view paints its live drawing: run by the frame pacer, the repaint is left to the
+// event loop (one paint with the other views' drawing), and carried out at once only when the
+// picture is asked for now.
+class PaintsInsideLiveDraw : public MenuAnsweringPhasePlot {
+public:
+    using MenuAnsweringPhasePlot::MenuAnsweringPhasePlot;
+    void DrawLive() override {
+        const int before = count ? count->paints : 0;
+        MenuAnsweringPhasePlot::DrawLive();
+        if (count) paintsInside += count->paints - before;
+        ++liveDraws;
+    }
+    plot_test::PaintCount* count = nullptr;
+    int paintsInside = 0;
+    int liveDraws = 0;
+};
+
+TEST_F(PhaseViewWindowTest, APacedLiveDrawingLeavesItsRepaintToTheEventLoop) {
+    auto view = OpenView<PaintsInsideLiveDraw>(false);
+    view->ShowLogo(false);
+    plot_test::PaintCount count(*view);
+    view->count = &count;
+    SetDelay(*left, 0.5);
+    view->RedrawPlot(0.01f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->liveDraws == 1 && count.paints == 1; }, 20000));
+    EXPECT_EQ(view->paintsInside, 0);
+
+    SetDelay(*left, 1.5);
+    view->RedrawPlot(0.02f);
+    view->UpdateWindow();
+    EXPECT_EQ(view->liveDraws, 2);
+    EXPECT_EQ(view->paintsInside, 1);
+    view->count = nullptr;
 }
 
 }  // namespace
