@@ -15,10 +15,6 @@
 
 namespace {
 
-// Blocks from this size on are mapped on huge pages: a recording written from its start then
-// faults once every 2 MB instead of once every 4 KB.
-constexpr uint64_t kMappedBlockBytes = uint64_t(2) << 20;
-
 // One channel of `count` stereo frames of `bytes`-byte samples, packed one sample after another:
 // the 1-, 2- and 4-byte forms sixteen, eight or four samples at a time (SSE2, which every x86-64
 // processor has), the 3-byte form a sample at a time with a copy of fixed size.
@@ -124,7 +120,9 @@ uint8_t* TWaveData::AllocateFrames(uint32_t frames, uint32_t* bytes, size_t* map
     const uint64_t size = uint64_t(frames) * m_Format.NumChannels * m_Format.BytesPerSample;
     if (size > std::numeric_limits<uint32_t>::max()) return nullptr;
     *bytes = static_cast<uint32_t>(size);
-    if (size < kMappedBlockBytes) {
+    // Blocks of a huge page and more are mapped on huge pages: a recording written from its start
+    // then faults once every 2 MB instead of once every 4 KB.
+    if (size < platform::kHugePageBytes) {
         auto* block = static_cast<uint8_t*>(platform::AllocateZeroed(size));
         if (block) *mapped = 0;
         return block;

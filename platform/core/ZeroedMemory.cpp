@@ -12,8 +12,6 @@ namespace {
 
 std::atomic<int> g_failCountdown{0};
 
-constexpr size_t kHugePageBytes = size_t(2) << 20;
-
 // Counts an allocation down toward an injected failure; true when this one is to fail.
 bool InjectedFailure() {
     int countdown = g_failCountdown.load();

@@ -19,6 +19,8 @@ void* AllocateZeroedLineAligned(size_t bytes);
 // (a ring written slot by slot) can ask for huge pages: one fault then clears 2 MB instead of
 // 4 KB, and at most the last huge page of each part it fills is cleared ahead of its use.
 enum class PageSize { Ordinary, Huge };
+// A huge page; a smaller block asking for them gets ordinary pages.
+constexpr size_t kHugePageBytes = size_t(2) << 20;
 void* AllocateZeroedPages(size_t bytes, PageSize size = PageSize::Ordinary);
 void FreeZeroedPages(void* block, size_t bytes);
 
