@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
+
+#include "platform/core/FileSystem.h"
 
 extern char** environ;
 
@@ -88,11 +88,11 @@ std::string SystemDocumentsFolder() {
     }
     std::string configHome = UserConfigFolder();
     if (configHome.empty()) return "";
-    std::ifstream file(configHome + "/user-dirs.dirs");
-    if (!file) return "";
-    std::stringstream text;
-    text << file.rdbuf();
-    answer = DocumentsFolderFromUserDirs(text.str(), HomeFolder());
+    // Read as the tool reads it, a regular file only: a FIFO there would stall the start and a
+    // link to a device could be read without end.
+    std::string text;
+    if (!ReadRegularFile(configHome + "/user-dirs.dirs", text)) return "";
+    answer = DocumentsFolderFromUserDirs(text, HomeFolder());
     StripTrailingSlashes(answer);
     return IsFolder(answer) ? answer : "";
 }

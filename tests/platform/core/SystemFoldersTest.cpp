@@ -1,12 +1,16 @@
 #include "platform/core/SystemFolders.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "support/GuardedChild.h"
 #include "support/TestTempDir.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +72,42 @@ TEST(SystemFoldersTest, DocumentsFolderComesFromTheUsersDirsFile) {
     EXPECT_EQ(platform::DocumentsFolder(), "");
     fs::create_directories(home + "/Papers");
     EXPECT_EQ(platform::DocumentsFolder(), home + "/Papers");
+}
+
+// Without the desktop's tool the program reads the users' dirs file itself, as the tool does: a
+// regular file only. A FIFO no one writes or a link to an endless device gives no documents
+// folder at once, instead of a start that waits for good or reads without end.
+TEST(SystemFoldersTest, WithoutTheToolTheDirsFileIsReadOnlyWhenItIsAFile) {
+    testing_support::TestTempDir dir;
+    const std::string home = dir.Path().string();
+    const std::string dirs = home + "/.config/user-dirs.dirs";
+    fs::create_directories(home + "/.config");
+    fs::create_directories(home + "/Papers");
+    fs::create_directories(home + "/no-tools");
+    ScopedEnv homeEnv("HOME", home);
+    ScopedEnv configEnv("XDG_CONFIG_HOME", home + "/.config");
+    ScopedEnv pathEnv("PATH", home + "/no-tools");
+    unsetenv("XDG_DOCUMENTS_DIR");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string expected;
+    } cases[] = {
+        {"a regular file", [&] { std::ofstream(dirs) << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n"; }, home + "/Papers"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(dirs.c_str(), 0600), 0); }, ""},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", dirs); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dirs);
+        c.make();
+        const auto found =
+            testing_support::RunGuardedChild([&] { return platform::DocumentsFolder() == c.expected ? 0 : 1; });
+        EXPECT_EQ(found.end, testing_support::GuardedChildResult::End::Exited);
+        if (found.end == testing_support::GuardedChildResult::End::Exited) {
+            EXPECT_EQ(found.status, 0) << "expected \"" << c.expected << "\"";
+        }
+    }
 }
 
 TEST(SystemFoldersTest, ProvidersReplaceTheSystemAnswers) {
